@@ -1,0 +1,1 @@
+#include "doorkit/doorkit.h"

@@ -1,0 +1,303 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <random>
+
+#include "platform/cp437.h"
+#include "platform/errors.h"
+#include "platform/machine.h"
+
+namespace platform {
+namespace {
+
+bool IsConsoleName(std::string_view name) {
+  if (name.size() != 5) return false;
+  const char* want = "CONS:";
+  for (std::size_t i = 0; i < 5; ++i) {
+    char c = name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != want[i]) return false;
+  }
+  return true;
+}
+
+bool IsPlainFileName(std::string_view name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    if (c == '/' || Byte(c) < 32) return false;
+  }
+  return true;
+}
+
+std::string Statement(std::string_view verb, std::int16_t number) {
+  return std::string(verb) + " #" + std::to_string(number);
+}
+
+}  // namespace
+
+int ErrorNumberForErrno(int err) {
+  switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+      return kPermissionDenied;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EEXIST:
+    case ELOOP:
+      return kPathFileAccessError;
+    case EMFILE:
+    case ENFILE:
+    case EMLINK:
+      return kTooManyFiles;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EILSEQ:
+      return kBadFileName;
+    case ENOENT:
+    case ENOTDIR:
+      return kPathNotFound;
+    case ENXIO:
+    case ENODEV:
+      return kDeviceUnavailable;
+    case ENOMEDIUM:
+      return kDiskNotReady;
+    case EMEDIUMTYPE:
+      return kDiskMediaError;
+    default:
+      return kDeviceIoError;
+  }
+}
+
+Files::Files(Machine& machine, std::string folder) : machine_(machine), folder_(std::move(folder)) {
+  dir_fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+Files::~Files() {
+  for (auto& entry : entries_) {
+    if (!entry.open) continue;
+    // A program that ends without closing an output file (a hang-up, say)
+    // never completed it: the old file stays as it was.
+    if (entry.mode == FileMode::kOutput) {
+      Abandon(entry);
+    } else if (entry.fd >= 0) {
+      ::close(entry.fd);
+    }
+  }
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+}
+
+Files::Entry* Files::Find(std::int16_t number) {
+  if (number < 1 || number > kMaxNumber) return nullptr;
+  Entry& entry = entries_[static_cast<std::size_t>(number)];
+  return entry.open ? &entry : nullptr;
+}
+
+bool Files::IsOpen(std::int16_t number) const {
+  return number >= 1 && number <= kMaxNumber && entries_[static_cast<std::size_t>(number)].open;
+}
+
+int Files::OpenCount() const {
+  int count = 0;
+  for (const auto& entry : entries_) count += entry.open ? 1 : 0;
+  return count;
+}
+
+std::int16_t Files::FreeFile() {
+  for (int n = 1; n <= kMaxNumber; ++n) {
+    if (!entries_[static_cast<std::size_t>(n)].open) return static_cast<std::int16_t>(n);
+  }
+  Fail(kTooManyFiles, "FREEFILE");
+  return 0;
+}
+
+void Files::Fail(int error_number, std::string_view where) { machine_.RaiseError(error_number, where); }
+
+void Files::FailErrno(int err, std::string_view where) { Fail(ErrorNumberForErrno(err), where); }
+
+void Files::Open(std::string_view name, FileMode mode, std::int16_t number,
+                 std::int16_t record_length) {
+  const std::string where = Statement("OPEN", number);
+  if (number < 1 || number > kMaxNumber) return Fail(kBadFileNameOrNumber, where);
+  if (IsOpen(number)) return Fail(kFileAlreadyOpen, where);
+  if (OpenCount() >= kMaxOpen) return Fail(kTooManyFiles, where);
+  Entry entry;
+  entry.mode = mode;
+  entry.record_length = record_length;
+  if (IsConsoleName(name)) {
+    if (mode == FileMode::kRandom) return Fail(kBadFileMode, where);
+    entry.console = true;
+    entry.open = true;
+    entries_[static_cast<std::size_t>(number)] = entry;
+    return;
+  }
+  if (!IsPlainFileName(name)) return Fail(kBadFileName, where);
+  if (mode == FileMode::kRandom && record_length < 1) return Fail(kBadRecordNumber, where);
+  if (dir_fd_ < 0) return Fail(kPathNotFound, where);
+  entry.disk_name = Cp437NameToUtf8(name);
+
+  if (mode == FileMode::kOutput) {
+    struct stat st {};
+    if (::fstatat(dir_fd_, entry.disk_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+      // A symbolic link of that name is replaced by the new file, so only a
+      // real file is checked for being writable.
+      if (S_ISDIR(st.st_mode)) return Fail(kPathFileAccessError, where);
+      if (S_ISREG(st.st_mode) &&
+          ::faccessat(dir_fd_, entry.disk_name.c_str(), W_OK, AT_EACCESS) != 0) {
+        return FailErrno(errno == EROFS ? EROFS : EACCES, where);
+      }
+    } else if (errno != ENOENT) {
+      return FailErrno(errno, where);
+    }
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string temp = "." + entry.disk_name + "." + std::to_string(random() % 1000000) + ".new";
+      int fd = ::openat(dir_fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        0666);
+      if (fd >= 0) {
+        entry.fd = fd;
+        entry.temp_name = std::move(temp);
+        break;
+      }
+      if (errno != EEXIST) return FailErrno(errno, where);
+    }
+    if (entry.fd < 0) return Fail(kPathFileAccessError, where);
+  } else if (mode == FileMode::kAppend) {
+    entry.fd = ::openat(dir_fd_, entry.disk_name.c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (entry.fd < 0) return FailErrno(errno, where);
+  } else {
+    entry.fd = ::openat(dir_fd_, entry.disk_name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (entry.fd < 0) return Fail(errno == ENOENT ? kFileNotFound : ErrorNumberForErrno(errno), where);
+    struct stat st {};
+    if (::fstat(entry.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(entry.fd);
+      return Fail(kPathFileAccessError, where);
+    }
+  }
+  entry.open = true;
+  entries_[static_cast<std::size_t>(number)] = std::move(entry);
+}
+
+bool Files::WriteAll(Entry& entry, std::string_view bytes, int& err) {
+  while (!bytes.empty()) {
+    std::size_t chunk = bytes.size();
+    if (fault_errno_ != 0) {
+      if (fault_after_ == 0) {
+        err = fault_errno_;
+        return false;
+      }
+      chunk = std::min(chunk, fault_after_);
+    }
+    ssize_t n = ::write(entry.fd, bytes.data(), chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      return false;
+    }
+    if (fault_errno_ != 0) fault_after_ -= static_cast<std::size_t>(n);
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void Files::Write(std::int16_t number, std::string_view bytes) {
+  const std::string where = Statement("PRINT", number);
+  Entry* entry = Find(number);
+  if (entry == nullptr) return Fail(kBadFileNameOrNumber, where);
+  if (entry->mode == FileMode::kRandom) return Fail(kBadFileMode, where);
+  if (entry->console) {
+    for (char c : bytes) machine_.ConsoleOut(Byte(c));
+    return;
+  }
+  int err = 0;
+  if (!WriteAll(*entry, bytes, err)) {
+    // A file whose writing failed never takes the place of the old one.
+    if (entry->mode == FileMode::kOutput) Abandon(*entry);
+    FailErrno(err, where);
+  }
+}
+
+std::int16_t Files::GetInt16(std::int16_t number, std::int32_t record) {
+  const std::string where = Statement("GET", number);
+  Entry* entry = Find(number);
+  if (entry == nullptr) {
+    Fail(kBadFileNameOrNumber, where);
+    return 0;
+  }
+  if (entry->mode != FileMode::kRandom) {
+    Fail(kBadFileMode, where);
+    return 0;
+  }
+  if (record < 1) {
+    Fail(kBadRecordNumber, where);
+    return 0;
+  }
+  unsigned char bytes[2] = {0, 0};
+  off_t offset = static_cast<off_t>(record - 1) * entry->record_length;
+  ssize_t n = ::pread(entry->fd, bytes, 2, offset);
+  if (n < 0) {
+    FailErrno(errno, where);
+    return 0;
+  }
+  return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+}
+
+void Files::Abandon(Entry& entry) {
+  if (entry.fd >= 0) ::close(entry.fd);
+  if (!entry.temp_name.empty() && dir_fd_ >= 0) ::unlinkat(dir_fd_, entry.temp_name.c_str(), 0);
+  entry = Entry{};
+}
+
+void Files::Close(std::int16_t number) {
+  const std::string where = Statement("CLOSE", number);
+  Entry* entry = Find(number);
+  if (entry == nullptr) return;  // closing a number that is not open does nothing
+  if (entry->console) {
+    *entry = Entry{};
+    return;
+  }
+  if (entry->mode != FileMode::kOutput) {
+    int rc = ::close(entry->fd);
+    *entry = Entry{};
+    if (rc != 0 && errno != EINTR) FailErrno(errno, where);
+    return;
+  }
+  // The data reach the disk before the new file takes the name, so a failure
+  // at any point leaves the old file whole.
+  int err = 0;
+  if (::fsync(entry->fd) != 0 && errno != EINVAL) err = errno;
+  if (err == 0 && ::close(entry->fd) != 0 && errno != EINTR) err = errno;
+  entry->fd = -1;
+  if (err == 0 &&
+      ::renameat(dir_fd_, entry->temp_name.c_str(), dir_fd_, entry->disk_name.c_str()) != 0) {
+    err = errno;
+  }
+  if (err != 0) {
+    Abandon(*entry);
+    return FailErrno(err, where);
+  }
+  *entry = Entry{};
+}
+
+void Files::CloseAll() {
+  for (int n = 1; n <= kMaxNumber; ++n) {
+    if (entries_[static_cast<std::size_t>(n)].open) Close(static_cast<std::int16_t>(n));
+  }
+}
+
+void Files::InjectWriteFault(int error_number, std::size_t after_bytes) {
+  fault_errno_ = error_number;
+  fault_after_ = after_bytes;
+}
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#include "platform/scripted_backend.h"
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+
+namespace platform {
+
+ScriptedBackend::ScriptedBackend() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qh-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a test folder");
+  folder_ = pattern;
+  last_key_cs_ = clock_cs_;
+}
+
+ScriptedBackend::~ScriptedBackend() {
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void ScriptedBackend::QueueKeys(std::string_view chars) {
+  for (char c : chars) immediate_.push_back(KeyText(1, c));
+}
+
+void ScriptedBackend::QueueKey(KeyText key) { immediate_.push_back(std::move(key)); }
+
+void ScriptedBackend::QueueKeyAt(std::int64_t at_cs, KeyText key) {
+  timed_.emplace(at_cs, std::move(key));
+}
+
+void ScriptedBackend::QueueKeyAfter(std::int64_t after_cs, KeyText key) {
+  std::int64_t base = timed_.empty() ? clock_cs_ : std::prev(timed_.end())->first;
+  timed_.emplace(base + after_cs, std::move(key));
+}
+
+void ScriptedBackend::PumpInput(KeyQueue& keys, int /*wait_ms*/) {
+  clock_cs_ += step_per_poll_;
+  if (poll_hook_) poll_hook_();
+  bool delivered = false;
+  while (immediate_next_ < immediate_.size()) {
+    keys.Push(std::move(immediate_[immediate_next_++]));
+    delivered = true;
+  }
+  while (!timed_.empty() && timed_.begin()->first <= clock_cs_) {
+    keys.Push(std::move(timed_.begin()->second));
+    timed_.erase(timed_.begin());
+    delivered = true;
+  }
+  if (delivered || !keys.empty()) {
+    last_key_cs_ = clock_cs_;
+  } else if (timed_.empty() && clock_cs_ - last_key_cs_ > idle_limit_cs_) {
+    throw ScriptExhausted("the program waits for a key that the script never gives");
+  }
+}
+
+void ScriptedBackend::Present(const Frame& frame) {
+  ++presents;
+  last_frame_ = frame;
+}
+
+CivilTime ScriptedBackend::Now() {
+  clock_cs_ += step_per_read_;
+  std::int64_t day = clock_cs_ / kCsPerDay;
+  std::int64_t cs = clock_cs_ % kCsPerDay;
+  using namespace std::chrono;
+  year_month_day ymd{sys_days{year{2026} / December / 21} + days{day}};
+  CivilTime t;
+  t.year = static_cast<int>(ymd.year());
+  t.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+  t.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  t.centisecond = static_cast<int>(cs % 100);
+  t.second = static_cast<int>(cs / 100 % 60);
+  t.minute = static_cast<int>(cs / 6000 % 60);
+  t.hour = static_cast<int>(cs / 360000);
+  return t;
+}
+
+bool ScriptedBackend::EnterGraphicsMode() {
+  if (!graphics_available) return false;
+  in_graphics = true;
+  ++graphics_entries;
+  return true;
+}
+
+}  // namespace platform
