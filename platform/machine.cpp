@@ -97,7 +97,7 @@ Frame Machine::ComposeFrame() const {
   frame.cursor_col = screen_.cursor_col();
   frame.cursor_visible = screen_.cursor_visible();
   frame.cells.reserve(static_cast<std::size_t>(frame.rows * frame.cols));
-  auto resolve = [this](int colour) {
+  auto resolve = [this](int colour) -> Rgb {
     return graphics_ ? vga_.ColourRgb(colour) : kStandardColours[static_cast<std::size_t>(colour & 15)];
   };
   for (int row = 1; row <= frame.rows; ++row) {
@@ -107,6 +107,7 @@ Frame Machine::ComposeFrame() const {
                                      (cell.fg & 16) != 0});
     }
   }
+  if (graphics_) pixels_->OverlayOnto(frame, resolve);
   return frame;
 }
 

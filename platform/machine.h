@@ -39,7 +39,6 @@ class Machine {
   const Vga& vga() const { return vga_; }
   PixelPlane& pixels() { return *pixels_; }
   const PixelPlane& pixels() const { return *pixels_; }
-  void SetPixelPlane(std::unique_ptr<PixelPlane> plane) { pixels_ = std::move(plane); }
   const std::string& program_name() const { return program_name_; }
 
   // The serial driver; the "no port open" driver unless a program installs one.
