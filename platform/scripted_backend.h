@@ -35,7 +35,7 @@ class ScriptedBackend final : public Backend {
   void QueueKeyAt(std::int64_t at_cs, KeyText key);
   // Keys that arrive `after_cs` after the last key arrived (or the clock now).
   void QueueKeyAfter(std::int64_t after_cs, KeyText key);
-  std::size_t pending_keys() const { return immediate_.size() + timed_.size(); }
+  std::size_t pending_keys() const { return immediate_.size() - immediate_next_ + timed_.size(); }
 
   // The clock, in hundredths since midnight of day 0; the date of day 0 is
   // 2026-12-21.
