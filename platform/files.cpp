@@ -126,6 +126,16 @@ void Files::FailErrno(int err, std::string_view where) { Fail(ErrorNumberForErrn
 
 void Files::Open(std::string_view name, FileMode mode, std::int16_t number,
                  std::int16_t record_length) {
+  OpenEntry(name, mode, number, record_length, true);
+}
+
+void Files::OpenPlainFile(std::string_view name, FileMode mode, std::int16_t number,
+                          std::int16_t record_length) {
+  OpenEntry(name, mode, number, record_length, false);
+}
+
+void Files::OpenEntry(std::string_view name, FileMode mode, std::int16_t number,
+                      std::int16_t record_length, bool devices) {
   const std::string where = Statement("OPEN", number);
   if (number < 1 || number > kMaxNumber) return Fail(kBadFileNameOrNumber, where);
   if (IsOpen(number)) return Fail(kFileAlreadyOpen, where);
@@ -133,7 +143,7 @@ void Files::Open(std::string_view name, FileMode mode, std::int16_t number,
   Entry entry;
   entry.mode = mode;
   entry.record_length = record_length;
-  if (IsConsoleName(name)) {
+  if (devices && IsConsoleName(name)) {
     if (mode == FileMode::kRandom) return Fail(kBadFileMode, where);
     entry.console = true;
     entry.open = true;
@@ -149,11 +159,15 @@ void Files::Open(std::string_view name, FileMode mode, std::int16_t number,
     struct stat st {};
     if (::fstatat(dir_fd_, entry.disk_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       // A symbolic link of that name is replaced by the new file, so only a
-      // real file is checked for being writable.
+      // real file is checked for being writable. A file without any write
+      // bit is read-only as the old system knew it, also for root, whom
+      // faccessat never refuses.
       if (S_ISDIR(st.st_mode)) return Fail(kPathFileAccessError, where);
-      if (S_ISREG(st.st_mode) &&
-          ::faccessat(dir_fd_, entry.disk_name.c_str(), W_OK, AT_EACCESS) != 0) {
-        return FailErrno(errno == EROFS ? EROFS : EACCES, where);
+      if (S_ISREG(st.st_mode)) {
+        if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Fail(kPathFileAccessError, where);
+        if (::faccessat(dir_fd_, entry.disk_name.c_str(), W_OK, AT_EACCESS) != 0) {
+          return FailErrno(errno == EROFS ? EROFS : EACCES, where);
+        }
       }
     } else if (errno != ENOENT) {
       return FailErrno(errno, where);

@@ -42,6 +42,10 @@ class Files {
   // and leave the number closed.
   void Open(std::string_view name, FileMode mode, std::int16_t number,
             std::int16_t record_length = 128);
+  // Like Open, but the name only ever stands for a file in the folder, never
+  // for a device: a name typed by a person goes here.
+  void OpenPlainFile(std::string_view name, FileMode mode, std::int16_t number,
+                     std::int16_t record_length = 128);
   // Writes bytes as they are, adding nothing.
   void Write(std::int16_t number, std::string_view bytes);
   // Reads a 2-byte record (low byte first) of a random-access file; a record
@@ -68,6 +72,8 @@ class Files {
     std::int16_t record_length = 128;
   };
 
+  void OpenEntry(std::string_view name, FileMode mode, std::int16_t number,
+                 std::int16_t record_length, bool devices);
   Entry* Find(std::int16_t number);
   int OpenCount() const;
   void Fail(int error_number, std::string_view where);

@@ -1,0 +1,68 @@
+#include "app/closing_screens.h"
+
+#include <array>
+
+#ifndef QH_SUBMISSION_ADDRESS
+#error "QH_SUBMISSION_ADDRESS comes from the build (app/CMakeLists.txt)"
+#endif
+
+namespace app {
+namespace {
+
+struct Piece {
+  std::string_view text;  // ignored for the address, which is filled in
+  int colour;
+  bool ends_line;
+  bool is_address = false;
+};
+
+constexpr std::array<Piece, 15> kClosingInstructions{{
+    {"Now do the following:", 7, true},
+    {"  ", 7, false},
+    {"1", 15, false},
+    {") Put some of your work into a .ZIP file with the gnereated app file.", 7, true},
+    {"  ", 7, false},
+    {"2", 15, false},
+    {") Email the .ZIP file to ", 7, false},
+    {"", 14, true, true},
+    {"                            or", 7, true},
+    {"     DCC send it to ", 7, false},
+    {"_[vorn]_", 14, false},
+    {" on EFNet irc in the channel #quillharbour", 7, true},
+    {"", 7, true},
+    {"We will email back to you wether you are accepted or not to let you know your", 7, true},
+    {"current status.", 7, true},
+}};
+
+void PrintPiece(platform::Screen& screen, const Piece& piece, std::string_view address) {
+  screen.SetColour(piece.colour);
+  const std::string_view text = piece.is_address ? address : piece.text;
+  if (piece.ends_line) {
+    screen.PrintLine(text);
+  } else {
+    screen.Print(text);
+  }
+}
+
+}  // namespace
+
+std::string_view SubmissionAddress() { return QH_SUBMISSION_ADDRESS; }
+
+void ShowClosingInstructions(platform::Machine& machine, std::string_view submission_address) {
+  platform::Screen& screen = machine.screen();
+  screen.Clear();
+  screen.Locate(1, 1);
+  for (const Piece& piece : kClosingInstructions) PrintPiece(screen, piece, submission_address);
+  machine.End(0);
+}
+
+void ShowAbortScreen(platform::Machine& machine) {
+  platform::Screen& screen = machine.screen();
+  screen.Clear();
+  screen.Locate(1, 1);
+  screen.SetColour(8);
+  screen.PrintLine("Aborted.");
+  machine.End(0);
+}
+
+}  // namespace app
