@@ -74,6 +74,15 @@ class DoorKit {
   Text InputLine(const Text& mask, const std::int16_t& timeout_s, std::int16_t& max_length);
 
  private:
+  // The whole second nearest to the time of day, a half going to the even
+  // second: where a pause or a time-out starts.
+  std::int32_t StartTimeS();
+  // Whether `seconds` have passed since `start_s`, counted across midnight.
+  bool SecondsHavePassed(std::int32_t start_s, std::int32_t seconds);
+  // The common walk of PrintConsole and PrintDirect: runs between colour codes
+  // go out locally first, then to the caller's line.
+  void PrintRuns(const Text& text, bool direct);
+
   platform::Machine& machine_;
   DoorKitState state_;
 };

@@ -1,0 +1,39 @@
+#pragma once
+// A door kit on the scripted machine, with a fake caller's line installed.
+
+#include <string>
+
+#include "doorkit/doorkit.h"
+#include "platform/machine.h"
+#include "platform/scripted_backend.h"
+#include "platform/serial.h"
+
+namespace doorkit::testing {
+
+struct Rig {
+  Rig() { machine.SetSerialDriver(&line); }
+
+  // The characters of one screen row, trailing spaces dropped.
+  std::string Row(int row) const {
+    std::string text;
+    for (int col = 1; col <= platform::Screen::kCols; ++col) {
+      text += static_cast<char>(machine.screen().At(row, col).ch);
+    }
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  // What reached the caller's line.
+  std::string Sent() const { return std::string(line.sent.begin(), line.sent.end()); }
+
+  platform::ScriptedBackend backend;
+  platform::Machine machine{backend, "test"};
+  platform::FakeSerialDriver line;
+  DoorKit kit{machine};
+};
+
+// Seconds and hundredths since midnight as the scripted clock counts them.
+constexpr std::int64_t Cs(std::int64_t seconds, std::int64_t hundredths = 0) {
+  return seconds * 100 + hundredths;
+}
+
+}  // namespace doorkit::testing
