@@ -1,0 +1,35 @@
+// Tolvan: a flood in the house. The first line says the title again, as the telling
+// begins with it.
+#include "verse/pieces/pieces.h"
+
+const verse::Piece& verse::pieces::Verse4() {
+  static const Piece piece{
+      .Handle = "Tolvan",
+      .Title = "A River in the Front Room",
+      .Pages = {
+          {.Lines = {
+               "  A River in the Front Room",
+               "  is not a thing you plan for, Mother said.",
+               "  ",
+               "  It came under the door at night like a cat.",
+               "  ",
+               "  It sat in Father's chair up to the arms.",
+               "  ",
+               "  It read the bottom shelf and left it swollen.",
+               "  ",
+               "  At first light we stood on the stairs and saw",
+               "  the mirror full of water, full of sky,",
+               "  and nobody spoke, because it was so lovely",
+               "  and were ashamed to say so. Then we swept.",
+               "  We swept for days. I still find it in books.",
+           },
+           .OpeningRuleWidth = 56,
+           .ClosingRuleWidth = 56},
+      },
+  };
+  return piece;
+}
+
+#ifndef QH_PIECES_NO_THIS_PIECE
+const verse::Piece& verse::ThisPiece() { return pieces::Verse4(); }
+#endif
