@@ -22,16 +22,16 @@ enum class FirstLine { Words, Date, TitleAgain };
 
 struct PageShape {
   std::size_t line_count;
-  std::map<std::size_t, std::string_view> space_lines;  // line number from 1 -> its spaces
+  std::map<std::size_t, std::string_view> space_lines = {};  // line number from 1 -> its spaces
   std::size_t leading_spaces;                            // of every line with words, but...
-  std::map<std::size_t, std::size_t> leading_exceptions;  // ...these lines
+  std::map<std::size_t, std::size_t> leading_exceptions = {};  // ...these lines
   std::size_t longest;
-  std::size_t longest_line;  // 0 where any line may be the longest
-  std::size_t rows_filled;   // from the opening rule down to the closing rule
+  std::size_t longest_line = 0;  // 0 where any line may be the longest
+  std::size_t rows_filled;  // from the opening rule down to the closing rule
   std::int16_t opening_rule_width;
   std::int16_t closing_rule_width;
-  std::map<std::size_t, std::size_t> wide_gaps;  // line -> its one run of spaces between words
-  FirstLine first_line;
+  std::map<std::size_t, std::size_t> wide_gaps = {};  // line -> its one run of spaces between words
+  FirstLine first_line = FirstLine::Words;
 };
 
 struct PieceShape {
@@ -66,19 +66,14 @@ const std::vector<PieceShape>& Shapes() {
                   .rows_filled = 26,
                   .opening_rule_width = 79,
                   .closing_rule_width = 80,
-                  .wide_gaps = {{4, 18}, {6, 3}, {17, 2}},
-                  .first_line = FirstLine::Words},
+                  .wide_gaps = {{4, 18}, {6, 3}, {17, 2}}},
                  {.line_count = 7,
                   .space_lines = Spaces(" ", {4, 6}),
                   .leading_spaces = 1,
-                  .leading_exceptions = {},
                   .longest = 54,
-                  .longest_line = 0,
                   .rows_filled = 11,
                   .opening_rule_width = 79,
-                  .closing_rule_width = 80,
-                  .wide_gaps = {},
-                  .first_line = FirstLine::Words}}},
+                  .closing_rule_width = 80}}},
       {.deliverable = "verse2",
        .piece = verse::pieces::Verse2,
        .handle = "Tolvan",
@@ -86,40 +81,29 @@ const std::vector<PieceShape>& Shapes() {
        .pages = {{.line_count = 17,
                   .space_lines = Spaces("  ", {2, 6, 9, 12, 17}),
                   .leading_spaces = 2,
-                  .leading_exceptions = {},
                   .longest = 45,
-                  .longest_line = 0,
                   .rows_filled = 21,
                   .opening_rule_width = 48,
                   .closing_rule_width = 48,
-                  .wide_gaps = {},
                   .first_line = FirstLine::Date},
                  {.line_count = 9,
                   .space_lines = Spaces("  ", {2, 5, 8}),
                   .leading_spaces = 2,
                   .leading_exceptions = {{4, 4}, {7, 4}},
                   .longest = 41,
-                  .longest_line = 0,
                   .rows_filled = 13,
                   .opening_rule_width = 48,
-                  .closing_rule_width = 48,
-                  .wide_gaps = {},
-                  .first_line = FirstLine::Words}}},
+                  .closing_rule_width = 48}}},
       {.deliverable = "verse3",
        .piece = verse::pieces::Verse3,
        .handle = "Brackfen",
        .title_length = 13,
        .pages = {{.line_count = 15,
-                  .space_lines = {},
                   .leading_spaces = 2,
-                  .leading_exceptions = {},
                   .longest = 61,
-                  .longest_line = 0,
                   .rows_filled = 19,
                   .opening_rule_width = 58,
-                  .closing_rule_width = 58,
-                  .wide_gaps = {},
-                  .first_line = FirstLine::Words}}},
+                  .closing_rule_width = 58}}},
       {.deliverable = "verse4",
        .piece = verse::pieces::Verse4,
        .handle = "Tolvan",
@@ -127,13 +111,10 @@ const std::vector<PieceShape>& Shapes() {
        .pages = {{.line_count = 14,
                   .space_lines = Spaces("  ", {3, 5, 7, 9}),
                   .leading_spaces = 2,
-                  .leading_exceptions = {},
                   .longest = 47,
-                  .longest_line = 0,
                   .rows_filled = 18,
                   .opening_rule_width = 56,
                   .closing_rule_width = 56,
-                  .wide_gaps = {},
                   .first_line = FirstLine::TitleAgain}}},
       {.deliverable = "verse5",
        .piece = verse::pieces::Verse5,
@@ -142,14 +123,10 @@ const std::vector<PieceShape>& Shapes() {
        .pages = {{.line_count = 17,
                   .space_lines = Spaces("  ", {4, 7, 9, 13, 16}),
                   .leading_spaces = 2,
-                  .leading_exceptions = {},
                   .longest = 32,
-                  .longest_line = 0,
                   .rows_filled = 21,
                   .opening_rule_width = 56,
-                  .closing_rule_width = 56,
-                  .wide_gaps = {},
-                  .first_line = FirstLine::Words}}},
+                  .closing_rule_width = 56}}},
       {.deliverable = "verse6",
        .piece = verse::pieces::Verse6,
        .handle = "Mirewick",
@@ -157,29 +134,20 @@ const std::vector<PieceShape>& Shapes() {
        .pages = {{.line_count = 13,
                   .space_lines = Spaces("  ", {8, 10}),
                   .leading_spaces = 2,
-                  .leading_exceptions = {},
                   .longest = 38,
-                  .longest_line = 0,
                   .rows_filled = 17,
                   .opening_rule_width = 79,
-                  .closing_rule_width = 80,
-                  .wide_gaps = {},
-                  .first_line = FirstLine::Words}}},
+                  .closing_rule_width = 80}}},
       {.deliverable = "verse7",
        .piece = verse::pieces::Verse7,
        .handle = "Brackfen",
        .title_length = 30,
        .pages = {{.line_count = 9,
-                  .space_lines = {},
                   .leading_spaces = 2,
-                  .leading_exceptions = {},
                   .longest = 41,
-                  .longest_line = 0,
                   .rows_filled = 13,
                   .opening_rule_width = 48,
-                  .closing_rule_width = 48,
-                  .wide_gaps = {},
-                  .first_line = FirstLine::Words}}},
+                  .closing_rule_width = 48}}},
   };
   return shapes;
 }
