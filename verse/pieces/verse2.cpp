@@ -16,7 +16,7 @@ const verse::Piece& verse::pieces::Verse2() {
                "  Father counted crates and got a new number",
                "  every time, and laughed, and counted again.",
                "  ",
-               "  Mother says the Bramleys keep till Easter",
+               "  Mother says the russets keep till Easter",
                "  if each is wrapped in newspaper. So we did.",
                "  ",
                "  Two hundred apples, each one in the news:",
