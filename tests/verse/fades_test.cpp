@@ -1,0 +1,300 @@
+// The palette fades over a port fake that acts as a DAC and records every
+// access, so the order of the accesses and the levels step by step show.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "platform/vga.h"
+#include "verse/fades.h"
+
+namespace verse {
+namespace {
+
+namespace port = platform::vga_port;
+
+struct Access {
+  bool out;
+  std::uint16_t port;
+  std::uint8_t value;
+  bool operator==(const Access&) const = default;
+};
+
+using Dac = std::array<std::array<std::uint8_t, 3>, 256>;
+
+// A DAC with the index-and-counter behaviour of the hardware, a status
+// register that reports a retrace for a set number of reads at each step,
+// and a copy of the levels taken at every read of the status register.
+class RecordingPorts final : public platform::IoPorts {
+ public:
+  Dac dac{};
+  std::vector<Access> log;
+  std::vector<Dac> at_retrace_test;  // the levels when each step began
+  int retrace_reads_per_step = 0;    // reads that find bit 3 set, per step
+  std::uint8_t other_status_bits = 0;
+
+  std::uint8_t In(std::uint16_t p) override {
+    std::uint8_t v = 0;
+    if (p == port::kData) {
+      v = dac[read_index_][static_cast<std::size_t>(read_component_)];
+      if (++read_component_ == 3) {
+        read_component_ = 0;
+        ++read_index_;
+      }
+    } else if (p == port::kInputStatus1) {
+      if (retrace_left_ < 0) {
+        at_retrace_test.push_back(dac);
+        retrace_left_ = retrace_reads_per_step;
+      }
+      v = other_status_bits;
+      if (retrace_left_ > 0) {
+        v |= port::kVerticalRetrace;
+        --retrace_left_;
+      } else {
+        retrace_left_ = -1;  // the next read begins the next step's test
+      }
+    }
+    log.push_back({false, p, v});
+    return v;
+  }
+
+  void Out(std::uint16_t p, std::uint8_t value) override {
+    log.push_back({true, p, value});
+    if (p == port::kReadIndex) {
+      read_index_ = value;
+      read_component_ = 0;
+    } else if (p == port::kWriteIndex) {
+      write_index_ = value;
+      write_component_ = 0;
+    } else if (p == port::kData) {
+      dac[write_index_][static_cast<std::size_t>(write_component_)] = value & 0x3F;
+      if (++write_component_ == 3) {
+        write_component_ = 0;
+        ++write_index_;
+      }
+    }
+  }
+
+ private:
+  std::uint8_t read_index_ = 0, write_index_ = 0;
+  int read_component_ = 0, write_component_ = 0;
+  int retrace_left_ = -1;
+};
+
+// A palette with every level from 0 to 63 somewhere, and red, green and blue
+// of one entry all different.
+Dac Varied() {
+  Dac d{};
+  for (std::size_t i = 0; i < 256; ++i) {
+    d[i] = {static_cast<std::uint8_t>(i % 64), static_cast<std::uint8_t>((i * 7 + 3) % 64),
+            static_cast<std::uint8_t>((255 - i) % 64)};
+  }
+  d[200] = {63, 0, 1};
+  return d;
+}
+
+bool AllBlack(const Dac& d) {
+  for (const auto& e : d) {
+    if (e[0] != 0 || e[1] != 0 || e[2] != 0) return false;
+  }
+  return true;
+}
+
+// The accesses of one entry's read then write in a step, with the levels the
+// fake gives and the levels written back.
+std::vector<Access> EntryAccesses(std::uint8_t index, std::array<std::uint8_t, 3> read,
+                                  std::array<std::uint8_t, 3> written) {
+  return {{true, port::kPixelMask, 0xFF}, {true, port::kReadIndex, index}, {false, port::kData, read[0]},
+          {false, port::kData, read[1]},  {false, port::kData, read[2]},   {true, port::kPixelMask, 0xFF},
+          {true, port::kWriteIndex, index}, {true, port::kData, written[0]}, {true, port::kData, written[1]},
+          {true, port::kData, written[2]}};
+}
+
+TEST(DacEntry, PortAccessesInOrderWithLowBytesAndWidenedReads) {
+  RecordingPorts ports;
+  Fades fades(ports);
+  // The index and the levels go out as their low 8 bits.
+  const std::int16_t index = 0x0134;
+  fades.WriteDacEntry(index, ColourTriple{0x0141, 0x0002, -1});
+  EXPECT_EQ(ports.log, (std::vector<Access>{{true, port::kPixelMask, 0xFF},
+                                            {true, port::kWriteIndex, 0x34},
+                                            {true, port::kData, 0x41},
+                                            {true, port::kData, 0x02},
+                                            {true, port::kData, 0xFF}}));
+  EXPECT_EQ(ports.dac[0x34], (std::array<std::uint8_t, 3>{1, 2, 63}));
+
+  ports.log.clear();
+  ColourTriple read{-5, -5, -5};
+  fades.ReadDacEntry(index, read);
+  EXPECT_EQ(ports.log, (std::vector<Access>{{true, port::kPixelMask, 0xFF},
+                                            {true, port::kReadIndex, 0x34},
+                                            {false, port::kData, 1},
+                                            {false, port::kData, 2},
+                                            {false, port::kData, 63}}));
+  EXPECT_EQ(read, (ColourTriple{1, 2, 63}));
+
+  // A byte with its top bit set comes back as a positive level, high byte 0.
+  ports.dac[7] = {0xC8, 0x80, 0x00};
+  fades.ReadDacEntry(std::int16_t{7}, read);
+  EXPECT_EQ(read, (ColourTriple{200, 128, 0}));
+}
+
+TEST(FadeOut, CapturesThePaletteAndEndsAtBlackOneLevelAStep) {
+  RecordingPorts ports;
+  ports.dac = Varied();
+  const Dac start = ports.dac;
+  Fades fades(ports);
+  fades.FadeOut();
+
+  EXPECT_TRUE(AllBlack(ports.dac));
+  for (std::size_t i = 0; i < 256; ++i) {
+    const ColourTriple& saved = fades.SavedPalette()[i];
+    EXPECT_EQ(saved, (ColourTriple{start[i][0], start[i][1], start[i][2]})) << "entry " << i;
+  }
+
+  // One retrace test a step, none before the capture.
+  ASSERT_EQ(ports.at_retrace_test.size(), 64u);
+  // at_retrace_test[k] holds the levels after step k.
+  for (std::size_t k = 1; k < 64; ++k) {
+    for (std::size_t i = 0; i < 256; ++i) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        const int expected = std::max(0, start[i][c] - static_cast<int>(k));
+        ASSERT_EQ(ports.at_retrace_test[k][i][c], expected) << "after step " << k << ", entry " << i;
+      }
+    }
+  }
+  // Entry 200 holds red 63: 1 after step 62, 0 after step 63; step 64 then
+  // writes the same black back.
+  EXPECT_EQ(ports.at_retrace_test[62][200][0], 1);
+  EXPECT_EQ(ports.at_retrace_test[63][200], (std::array<std::uint8_t, 3>{0, 0, 0}));
+}
+
+TEST(FadeOut, EveryStepGoesThroughTheEntriesInOrderRedGreenBlue) {
+  RecordingPorts ports;
+  ports.dac = Varied();
+  Fades fades(ports);
+  fades.FadeOut();
+
+  // 256 reads for the capture, then per step one status read and 256 entries
+  // read and written.
+  const std::size_t per_entry = 10;
+  ASSERT_EQ(ports.log.size(), 256 * 5 + 64 * (1 + 256 * per_entry));
+  for (std::size_t i = 0; i < 256; ++i) {
+    EXPECT_EQ(ports.log[i * 5 + 1], (Access{true, port::kReadIndex, static_cast<std::uint8_t>(i)}));
+  }
+  // Step 1, right after the capture: entry 200 (63, 0, 1) becomes (62, 0, 0).
+  const std::size_t step1 = 256 * 5;
+  EXPECT_EQ(ports.log[step1], (Access{false, port::kInputStatus1, 0}));
+  const std::vector<Access> entry0(ports.log.begin() + step1 + 1, ports.log.begin() + step1 + 1 + per_entry);
+  EXPECT_EQ(entry0, EntryAccesses(0, {0, 3, 63}, {0, 2, 62}));
+  const auto at200 = ports.log.begin() + static_cast<std::ptrdiff_t>(step1 + 1 + 200 * per_entry);
+  EXPECT_EQ(std::vector<Access>(at200, at200 + per_entry), EntryAccesses(200, {63, 0, 1}, {62, 0, 0}));
+  for (std::size_t j = 0; j < 256; ++j) {
+    EXPECT_EQ(ports.log[step1 + 1 + j * per_entry + 1].value, j);
+    EXPECT_EQ(ports.log[step1 + 1 + j * per_entry + 6].value, j);
+  }
+}
+
+TEST(FadeIn, FromBlackEndsExactlyAtTheSavedLevelsAndNeverPassesThem) {
+  RecordingPorts ports;
+  ports.dac = Varied();
+  ports.dac[5] = {0, 0, 0};
+  const Dac start = ports.dac;
+  Fades fades(ports);
+  fades.FadeOut();
+  ports.at_retrace_test.clear();
+  fades.FadeIn();
+
+  EXPECT_EQ(ports.dac, start);
+  ASSERT_EQ(ports.at_retrace_test.size(), 64u);
+  for (std::size_t k = 1; k < 64; ++k) {
+    for (std::size_t i = 0; i < 256; ++i) {
+      for (std::size_t c = 0; c < 3; ++c) {
+        ASSERT_EQ(ports.at_retrace_test[k][i][c], std::min<int>(start[i][c], static_cast<int>(k)))
+            << "after step " << k << ", entry " << i;
+      }
+    }
+    // A saved level of 0 stays 0 all the way.
+    ASSERT_EQ(ports.at_retrace_test[k][5], (std::array<std::uint8_t, 3>{0, 0, 0}));
+  }
+}
+
+TEST(FadeIn, RaisesNothingAboveItsSavedLevelAndLowersNothing) {
+  RecordingPorts ports;
+  ports.dac = Varied();
+  ports.dac[9] = {10, 20, 30};
+  Fades fades(ports);
+  fades.FadeOut();
+  // Levels changed behind the fades' back: above, at and below the saved.
+  ports.dac[9] = {50, 20, 4};
+  fades.FadeIn();
+  EXPECT_EQ(ports.dac[9], (std::array<std::uint8_t, 3>{50, 20, 30}));
+  EXPECT_EQ(fades.SavedPalette()[9], (ColourTriple{10, 20, 30}));
+}
+
+TEST(FadeIn, WithoutFadeOutBeforeItChangesNoEntry) {
+  RecordingPorts ports;
+  ports.dac = Varied();
+  const Dac start = ports.dac;
+  Fades fades(ports);
+  fades.FadeIn();
+  EXPECT_EQ(ports.dac, start);
+  EXPECT_EQ(ports.at_retrace_test.size(), 64u);
+}
+
+TEST(FadeOut, ASecondFadeOutWithoutFadeInCapturesBlack) {
+  RecordingPorts ports;
+  ports.dac = Varied();
+  Fades fades(ports);
+  fades.FadeOut();
+  fades.FadeOut();
+  for (const ColourTriple& saved : fades.SavedPalette()) EXPECT_EQ(saved, ColourTriple{});
+  fades.FadeIn();
+  EXPECT_TRUE(AllBlack(ports.dac));
+}
+
+TEST(RetraceTest, WaitsOnlyWhileBit3IsSet) {
+  struct Case {
+    const char* name;
+    int retrace_reads;
+    std::uint8_t other_bits;
+    std::size_t status_reads_per_step;
+  };
+  const Case cases[] = {
+      {"outside a retrace: one read", 0, 0x00, 1},
+      {"display blank but no retrace: one read", 0, port::kDisplayBlank, 1},
+      {"inside a retrace: until it ends", 3, 0x00, 4},
+      {"inside a retrace with other bits set", 5, 0xF7, 6},
+  };
+  for (const Case& c : cases) {
+    RecordingPorts ports;
+    ports.dac = Varied();
+    ports.retrace_reads_per_step = c.retrace_reads;
+    ports.other_status_bits = c.other_bits;
+    Fades fades(ports);
+    fades.FadeOut();
+    std::size_t status_reads = 0;
+    std::size_t runs = 0;
+    bool in_run = false;
+    for (const Access& a : ports.log) {
+      const bool status = !a.out && a.port == port::kInputStatus1;
+      if (status) {
+        ++status_reads;
+        if (!in_run) ++runs;
+      } else if (in_run) {
+        // The step's DAC work begins only at the read that found bit 3 clear.
+        EXPECT_EQ(ports.log[static_cast<std::size_t>(&a - ports.log.data()) - 1].value & port::kVerticalRetrace, 0)
+            << c.name;
+      }
+      in_run = status;
+    }
+    EXPECT_EQ(runs, 64u) << c.name;
+    EXPECT_EQ(status_reads, 64 * c.status_reads_per_step) << c.name;
+    EXPECT_TRUE(AllBlack(ports.dac)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace verse
