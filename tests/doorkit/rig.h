@@ -1,6 +1,7 @@
 #pragma once
 // A door kit on the scripted machine, with a fake caller's line installed.
 
+#include <functional>
 #include <string>
 
 #include "doorkit/doorkit.h"
@@ -20,6 +21,11 @@ struct Rig {
       text += static_cast<char>(machine.screen().At(row, col).ch);
     }
     return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  // Runs a piece of program to its end and gives the exit code.
+  int Run(const std::function<void()>& body) {
+    return platform::RunProgram(machine, [&](platform::Machine&) { body(); });
   }
 
   // What reached the caller's line.
