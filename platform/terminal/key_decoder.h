@@ -1,0 +1,51 @@
+#pragma once
+// Bytes typed at a terminal turned into key texts of the PC keyboard. No I/O:
+// the caller feeds what it read with the time it read it, so the decoder is
+// tested on plain byte strings.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace platform::term {
+
+class KeyDecoder {
+ public:
+  // How long a lone Esc waits for the rest of a sequence before it counts as
+  // the Esc key.
+  static constexpr std::int64_t kEscTimeoutMs = 30;
+  // A sequence longer than this is no key of ours; it is dropped whole.
+  static constexpr std::size_t kMaxSequence = 32;
+
+  // Decodes bytes that arrived at now_ms; complete keys are appended to keys.
+  void Feed(std::string_view bytes, std::int64_t now_ms, std::vector<KeyText>& keys);
+  // Settles what waits on the timeout once now_ms has passed it: a lone Esc
+  // becomes the Esc key, an unfinished sequence is dropped.
+  void Expire(std::int64_t now_ms, std::vector<KeyText>& keys);
+  // Settles whatever waits, as at the end of input.
+  void Finish(std::vector<KeyText>& keys);
+  // When Expire has something to settle; nothing when no byte waits.
+  std::optional<std::int64_t> deadline_ms() const;
+
+ private:
+  enum class State { kGround, kEscape, kCsi, kSs3, kLinuxF, kUtf8 };
+
+  void Byte(std::uint8_t byte, std::vector<KeyText>& keys);
+  void Ordinary(std::uint8_t byte, std::vector<KeyText>& keys);
+  void EndSequence(std::vector<KeyText>& keys);
+  void Reset();
+
+  State state_ = State::kGround;
+  std::string sequence_;  // the escape sequence so far, ESC included
+  bool overlong_ = false;
+  std::int64_t started_ms_ = 0;
+  char32_t utf8_cp_ = 0;
+  int utf8_left_ = 0;
+  char32_t utf8_min_ = 0;
+};
+
+}  // namespace platform::term

@@ -1,0 +1,40 @@
+#pragma once
+// The one piece of global state of the terminal back end: what the signal
+// handlers need. A stop signal (SIGTERM, SIGINT, SIGQUIT, SIGHUP) is only
+// noted, so that the program unwinds in order from its next key read, clock
+// read or bus sync; a second stop signal or a fatal one (SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL, SIGABRT) restores the terminal from the handler itself and
+// dies of the signal as it would have.
+
+#include <termios.h>
+
+#include <string_view>
+
+namespace platform::term::signals {
+
+// At most this many bytes bring the terminal back.
+inline constexpr std::size_t kMaxRestoreBytes = 200;
+
+// Installs the handlers. settings: the terminal settings to put back on
+// tty_fd (null when none were changed); the restore bytes go to out_fd.
+void Install(int tty_fd, const termios* settings, int out_fd);
+// Puts the handlers back as they were before Install.
+void Uninstall();
+
+// The bytes that give the terminal back its state (written before the
+// settings are put back). Safe to call at any time; a handler sees either
+// the old or the new bytes, never a mix.
+void SetRestoreBytes(std::string_view bytes);
+
+// Writes the restore bytes and puts the settings back, once: later calls do
+// nothing. Async-signal-safe; the ordinary end uses it too.
+void RestoreTerminal();
+
+// The stop signal that arrived, 0 when none.
+int StopSignal();
+// Whether the window changed size, or the program was continued after a
+// stop, since the last call.
+bool TakeResized();
+bool TakeContinued();
+
+}  // namespace platform::term::signals

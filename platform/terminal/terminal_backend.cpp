@@ -1,0 +1,295 @@
+#include "platform/terminal/terminal_backend.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+
+#include "platform/errors.h"
+#include "platform/terminal/signals.h"
+
+namespace platform::term {
+namespace {
+
+// The exit code of a program whose terminal went away, as after SIGHUP.
+constexpr int kHangUpExit = 128 + SIGHUP;
+// One read takes at most this much; a flood is taken in turns with the program.
+constexpr std::size_t kReadChunk = 4096;
+constexpr int kMaxReadsPerPump = 16;
+// The bus may run this far ahead of the wall clock before the program waits,
+// and fall this far behind (a wait for a key) before the clocks meet anew.
+constexpr std::int64_t kAheadNs = 1'000'000;
+constexpr std::int64_t kBehindNs = 50'000'000;
+
+bool ShowsColours(const char* term) {
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
+bool IsBlankFrame(const Frame& frame) {
+  if (frame.cells.empty()) return true;
+  const CellView& first = frame.cells.front();
+  return std::all_of(frame.cells.begin(), frame.cells.end(), [&](const CellView& cell) {
+    return cell.glyph == U' ' && cell.bg == first.bg;
+  });
+}
+
+}  // namespace
+
+TerminalBackend::TerminalBackend(int in_fd, int out_fd)
+    : in_fd_(in_fd),
+      out_fd_(out_fd),
+      stdin_tty_(::isatty(in_fd) == 1),
+      stdout_tty_(::isatty(out_fd) == 1),
+      colours_known_(ShowsColours(::getenv("TERM"))),
+      renderer_(DepthFromEnvironment(::getenv("TERM"), ::getenv("COLORTERM"))) {
+  if (stdin_tty_ && ::tcgetattr(in_fd_, &saved_) == 0) {
+    raw_settings_ = saved_;
+    ::cfmakeraw(&raw_settings_);
+    raw_settings_.c_cc[VMIN] = 1;
+    raw_settings_.c_cc[VTIME] = 0;
+    raw_ = true;
+  }
+  // The handlers first, so that no signal finds the terminal changed and
+  // nothing ready to change it back.
+  signals::Install(in_fd_, raw_ ? &saved_ : nullptr, stdout_tty_ ? out_fd_ : -1);
+  if (raw_ && ::tcsetattr(in_fd_, TCSANOW, &raw_settings_) != 0) raw_ = false;
+  ApplyTerminalSize();
+}
+
+TerminalBackend::~TerminalBackend() { Restore(); }
+
+void TerminalBackend::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  UpdateRestoreBytes();
+  signals::RestoreTerminal();
+  signals::Uninstall();
+  if (!report_.empty()) {
+    std::string line = report_ + "\n";
+    WriteAll(2, line);
+  }
+}
+
+std::int64_t TerminalBackend::NowMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+void TerminalBackend::CheckEvents() {
+  if (int signo = signals::StopSignal()) throw ProgramEnd{128 + signo};
+  if (output_gone_) throw ProgramEnd{kHangUpExit};
+  if (signals::TakeContinued()) {
+    // A shell that stopped the program put its own settings back.
+    if (raw_) ::tcsetattr(in_fd_, TCSANOW, &raw_settings_);
+    renderer_.Invalidate();
+    Redraw();
+  }
+  if (signals::TakeResized()) {
+    ApplyTerminalSize();
+    Redraw();
+  }
+}
+
+void TerminalBackend::ApplyTerminalSize() {
+  winsize size{};
+  if (stdout_tty_ && ::ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    renderer_.SetTerminalSize(size.ws_row, size.ws_col);
+  }
+}
+
+void TerminalBackend::Redraw() {
+  if (!wrote_ || !renderer_.has_shown()) return;
+  Frame again = renderer_.shown();
+  WriteTerminal(renderer_.Render(again));
+}
+
+void TerminalBackend::Deliver(KeyQueue& keys) {
+  for (auto& key : decoded_) keys.Push(std::move(key));
+  decoded_.clear();
+}
+
+bool TerminalBackend::DrainInput(KeyQueue& keys) {
+  bool any = false;
+  char buffer[kReadChunk];
+  for (int reads = 0; reads < kMaxReadsPerPump && !input_ended_; ++reads) {
+    pollfd pfd{in_fd_, POLLIN, 0};
+    int ready = ::poll(&pfd, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    if ((pfd.revents & POLLNVAL) != 0) {
+      input_ended_ = true;
+      break;
+    }
+    ssize_t got = ::read(in_fd_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && errno == EAGAIN) break;
+    if (got <= 0) {
+      // End of input, or EIO from a terminal that hung up.
+      input_ended_ = true;
+      break;
+    }
+    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), NowMs(), decoded_);
+    any = true;
+  }
+  if (input_ended_) decoder_.Finish(decoded_);
+  Deliver(keys);
+  return any;
+}
+
+void TerminalBackend::PumpInput(KeyQueue& keys, int wait_ms) {
+  CheckEvents();
+  bool any = DrainInput(keys);
+  if (!any && !input_ended_ && keys.empty() && wait_ms > 0) {
+    int timeout_ms = wait_ms;
+    if (auto deadline = decoder_.deadline_ms()) {
+      timeout_ms = static_cast<int>(std::clamp<std::int64_t>(*deadline - NowMs(), 0, wait_ms));
+    }
+    pollfd pfd{in_fd_, POLLIN, 0};
+    // A signal cuts the wait short; CheckEvents below tells why.
+    if (::poll(&pfd, 1, timeout_ms) > 0) DrainInput(keys);
+  }
+  decoder_.Expire(NowMs(), decoded_);
+  Deliver(keys);
+  // The keys that came before the end are still the program's to read.
+  if (input_ended_ && keys.empty()) throw ProgramEnd{kHangUpExit};
+  CheckEvents();
+}
+
+void TerminalBackend::Present(const Frame& frame) {
+  if (!stdout_tty_ || output_gone_) return;
+  if (signals::TakeResized()) ApplyTerminalSize();
+  if (!frame.graphics && skip_blank_ && IsBlankFrame(frame)) return;
+  if (!frame.graphics) {
+    skip_blank_ = false;
+    normal_drawn_ = true;
+  }
+  WriteTerminal(renderer_.Render(frame));
+}
+
+void TerminalBackend::WriteTerminal(std::string_view bytes) {
+  if (bytes.empty() || output_gone_) return;
+  wrote_ = true;
+  if (!WriteAll(out_fd_, bytes)) output_gone_ = true;
+  UpdateRestoreBytes();
+}
+
+bool TerminalBackend::WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EAGAIN) {
+      // Someone made the descriptor non-blocking: wait until it takes more.
+      pollfd pfd{fd, POLLOUT, 0};
+      if (::poll(&pfd, 1, 1000) > 0 && (pfd.revents & POLLOUT) != 0) continue;
+    }
+    return false;  // EIO, EPIPE: the other side has gone away
+  }
+  return true;
+}
+
+std::string TerminalBackend::RestoreBytes() const {
+  if (!wrote_) return {};
+  std::string bytes = "\x1b[0m";
+  if (alternate_) {
+    bytes += "\x1b[?1049l";
+  } else if (normal_drawn_) {
+    // The shell goes on below what the program drew, which stays.
+    int below = renderer_.LastDrawnRow() + 1;
+    int rows = renderer_.terminal_rows() > 0 ? renderer_.terminal_rows() : below;
+    bytes += "\x1b[" + std::to_string(std::min(below, rows)) + "H";
+    if (below > rows) bytes += "\n";
+  }
+  bytes += "\x1b[?25h";
+  return bytes;
+}
+
+void TerminalBackend::UpdateRestoreBytes() { signals::SetRestoreBytes(RestoreBytes()); }
+
+CivilTime TerminalBackend::Now() {
+  CheckEvents();
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  ::localtime_r(&now.tv_sec, &local);
+  CivilTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = std::min(local.tm_sec, 59);  // a leap second reads as :59
+  t.centisecond = static_cast<int>(now.tv_nsec / 10'000'000);
+  return t;
+}
+
+void TerminalBackend::WriteStdout(std::string_view bytes) {
+  if (!output_gone_ && !WriteAll(out_fd_, bytes)) output_gone_ = true;
+}
+
+void TerminalBackend::Beep() {
+  if (stdout_tty_) WriteTerminal("\a");
+}
+
+bool TerminalBackend::EnterGraphicsMode() {
+  if (!stdout_tty_ || !colours_known_) return false;
+  if (alternate_) return true;
+  alternate_ = true;
+  renderer_.Invalidate();
+  WriteTerminal("\x1b[?1049h");
+  return true;
+}
+
+void TerminalBackend::LeaveGraphicsMode() {
+  if (!alternate_) return;
+  alternate_ = false;
+  renderer_.Invalidate();
+  skip_blank_ = true;
+  normal_drawn_ = false;
+  WriteTerminal("\x1b[0m\x1b[?1049l");
+}
+
+void TerminalBackend::SyncBusTime(std::int64_t bus_ns) {
+  CheckEvents();
+  Clock::time_point now = Clock::now();
+  if (!bus_anchored_) {
+    bus_anchored_ = true;
+    bus_anchor_ns_ = bus_ns;
+    wall_anchor_ = now;
+    return;
+  }
+  std::int64_t wall_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - wall_anchor_).count();
+  std::int64_t ahead_ns = (bus_ns - bus_anchor_ns_) - wall_ns;
+  if (ahead_ns < -kBehindNs) {
+    // The program waited on something else; the bus takes up from now.
+    bus_anchor_ns_ = bus_ns;
+    wall_anchor_ = now;
+  } else if (ahead_ns > kAheadNs) {
+    timespec pause{static_cast<time_t>(ahead_ns / 1'000'000'000), static_cast<long>(ahead_ns % 1'000'000'000)};
+    ::nanosleep(&pause, nullptr);  // a signal cuts it short, and is seen below
+    CheckEvents();
+  }
+}
+
+void TerminalBackend::ReportAfterEnd(std::string_view report) {
+  // A report on the normal screen stays there; one on the alternate screen
+  // or on a display never shown would be lost.
+  if (alternate_ || !normal_drawn_) report_ = report;
+}
+
+std::string TerminalBackend::WorkingDirectory() const {
+  std::error_code error;
+  auto folder = std::filesystem::current_path(error);
+  return error ? std::string(".") : folder.string();
+}
+
+}  // namespace platform::term

@@ -1,0 +1,246 @@
+#include "platform/terminal/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/terminal/ansi_colours.h"
+#include "tests/e2e/pty_harness.h"
+
+namespace {
+
+using platform::CellView;
+using platform::Frame;
+using platform::Rgb;
+using platform::kStandardColours;
+using platform::term::ColourDepth;
+using platform::term::Renderer;
+
+constexpr Rgb kGrey = kStandardColours[7];
+constexpr Rgb kBlue = kStandardColours[1];
+constexpr Rgb kYellow = kStandardColours[14];
+
+Frame Blank(int rows = 25, int cols = 80, Rgb bg = kBlue) {
+  Frame frame;
+  frame.rows = rows;
+  frame.cols = cols;
+  frame.cells.assign(static_cast<std::size_t>(rows * cols), CellView{U' ', kGrey, bg, false});
+  return frame;
+}
+
+CellView& At(Frame& frame, int row, int col) {
+  return frame.cells[static_cast<std::size_t>((row - 1) * frame.cols + (col - 1))];
+}
+
+void Print(Frame& frame, int row, int col, std::u32string_view text, Rgb fg, Rgb bg = kBlue) {
+  for (char32_t ch : text) At(frame, row, col++) = CellView{ch, fg, bg, false};
+}
+
+// A menu-like screen with text in several colours.
+Frame Menu() {
+  Frame frame = Blank();
+  Print(frame, 1, 30, U"Quillharbour", kYellow);
+  const char32_t* items[] = {U"Ansi", U"Ascii", U"VGA", U"Liturature"};
+  for (int i = 0; i < 4; ++i) {
+    Print(frame, 3 + i, 3, U"[ ]", kStandardColours[15]);
+    Print(frame, 3 + i, 7, items[i], kStandardColours[11]);
+  }
+  Print(frame, 3, 4, U"x", kStandardColours[12]);
+  Print(frame, 24, 1, U"\u2554\u2550\u2550\u2557 \u263a", kStandardColours[10], kStandardColours[0]);
+  return frame;
+}
+
+// What a person sees of the frame on a terminal that interprets the bytes.
+void ExpectShows(const pty::VtScreen& screen, const Frame& frame, ColourDepth depth) {
+  auto expected_colour = [depth](Rgb rgb) {
+    if (depth == ColourDepth::kTrue) return rgb;
+    Renderer probe(depth);
+    Frame one = Blank(1, 1, rgb);
+    pty::VtScreen vt(1, 1);
+    vt.Feed(probe.Render(one));
+    return vt.Bg(1, 1);
+  };
+  for (int row = 1; row <= std::min(frame.rows, screen.rows()); ++row) {
+    for (int col = 1; col <= std::min(frame.cols, screen.cols()); ++col) {
+      const CellView& cell = frame.At(row, col);
+      SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
+      ASSERT_EQ(screen.Char(row, col), cell.glyph);
+      ASSERT_EQ(screen.Bg(row, col), expected_colour(cell.bg));
+      if (cell.glyph != U' ') {
+        ASSERT_EQ(screen.Fg(row, col), expected_colour(cell.fg));
+        ASSERT_EQ(screen.Blink(row, col), cell.blink);
+      }
+    }
+  }
+}
+
+TEST(Renderer, EveryDepthShowsTheFramesItIsGiven) {
+  for (ColourDepth depth : {ColourDepth::k16, ColourDepth::k256, ColourDepth::kTrue}) {
+    SCOPED_TRACE(static_cast<int>(depth));
+    Renderer renderer(depth);
+    renderer.SetTerminalSize(25, 80);
+    pty::VtScreen screen(25, 80);
+    Frame frame = Menu();
+    screen.Feed(renderer.Render(frame));
+    ExpectShows(screen, frame, depth);
+
+    // A run of changes: the mark moves, a row changes colour, text blinks,
+    // odd colours appear, the screen clears to another background.
+    Print(frame, 3, 4, U" ", kStandardColours[12]);
+    Print(frame, 4, 4, U"x", kStandardColours[12]);
+    screen.Feed(renderer.Render(frame));
+    ExpectShows(screen, frame, depth);
+    Print(frame, 5, 7, U"VGA", kStandardColours[4], kStandardColours[2]);
+    At(frame, 6, 7).blink = true;
+    Print(frame, 10, 70, U"abcdefghijk", Rgb{100, 150, 200}, Rgb{20, 30, 40});
+    screen.Feed(renderer.Render(frame));
+    ExpectShows(screen, frame, depth);
+    frame = Blank(25, 80, kStandardColours[0]);
+    Print(frame, 25, 75, U"end\u00e9!", kGrey, kStandardColours[0]);
+    screen.Feed(renderer.Render(frame));
+    ExpectShows(screen, frame, depth);
+  }
+}
+
+TEST(Renderer, UnchangedFrameWritesNothing) {
+  Renderer renderer(ColourDepth::k256);
+  renderer.SetTerminalSize(25, 80);
+  Frame frame = Menu();
+  EXPECT_FALSE(renderer.Render(frame).empty());
+  EXPECT_EQ(renderer.Render(frame), "");
+  // Blank cells that differ only in a colour no one can see are no change.
+  At(frame, 20, 20).fg = kYellow;
+  At(frame, 20, 21).blink = true;
+  EXPECT_EQ(renderer.Render(frame), "");
+}
+
+struct DiffCase {
+  const char* name;
+  ColourDepth depth;
+  int row, col;
+  CellView cell;
+  std::string bytes;
+};
+
+TEST(Renderer, OneChangedCellWritesAShortSequence) {
+  const DiffCase cases[] = {
+      {"same colours as the pen", ColourDepth::k256, 12, 40, {U'q', kGrey, kBlue, false}, "\x1b[12;40Hq"},
+      {"a space needs no foreground", ColourDepth::k256, 3, 7, {U' ', kYellow, kBlue, false}, "\x1b[3;7H "},
+      {"only an unseen colour changes", ColourDepth::k256, 4, 7, {U' ', kYellow, kBlue, true}, ""},
+      {"new foreground, 16 colours", ColourDepth::k16, 12, 40, {U'q', kYellow, kBlue, false}, "\x1b[12;40H\x1b[93mq"},
+      {"new foreground, 256 colours", ColourDepth::k256, 12, 40, {U'q', kStandardColours[6], kBlue, false},
+       "\x1b[12;40H\x1b[33mq"},
+      {"new foreground, truecolor", ColourDepth::kTrue, 12, 40, {U'q', kStandardColours[6], kBlue, false},
+       "\x1b[12;40H\x1b[38;2;170;85;0mq"},
+      {"background, 256 colours", ColourDepth::k256, 1, 1, {U' ', kGrey, kStandardColours[4], false},
+       "\x1b[H\x1b[41m "},
+      {"blink", ColourDepth::k16, 2, 2, {U'*', kGrey, kBlue, true}, "\x1b[2;2H\x1b[5m*"},
+      {"code page glyph as UTF-8", ColourDepth::k16, 9, 1, {U'\u2591', kGrey, kBlue, false}, "\x1b[9H\xe2\x96\x91"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renderer renderer(c.depth);
+    renderer.SetTerminalSize(25, 80);
+    Frame frame = Blank();
+    At(frame, 3, 7) = CellView{U'#', kYellow, kBlue, false};
+    At(frame, 25, 80) = CellView{U'.', kGrey, kBlue, false};  // leaves the pen grey on blue
+    renderer.Render(frame);
+    At(frame, c.row, c.col) = c.cell;
+    EXPECT_EQ(renderer.Render(frame), c.bytes);
+  }
+}
+
+TEST(Renderer, MovesRelativeWhereShorterAndRewritesShortGaps) {
+  Renderer renderer(ColourDepth::k256);
+  renderer.SetTerminalSize(25, 80);
+  Frame frame = Blank();
+  frame.cursor_visible = true;
+  frame.cursor_row = 10;
+  frame.cursor_col = 10;
+  Print(frame, 25, 80, U".", kGrey);
+  renderer.Render(frame);
+  // A typed character at the cursor, the cursor one on: one byte.
+  Print(frame, 10, 10, U"a", kGrey);
+  frame.cursor_col = 11;
+  EXPECT_EQ(renderer.Render(frame), "a");
+  // Two changes with one unchanged cell between: the cell is written again.
+  Print(frame, 10, 11, U"b", kGrey);
+  Print(frame, 10, 13, U"d", kGrey);
+  frame.cursor_col = 14;
+  EXPECT_EQ(renderer.Render(frame), "b d");
+  // Backspace: a space one to the left, the cursor back on it.
+  Print(frame, 10, 13, U" ", kGrey);
+  frame.cursor_col = 13;
+  EXPECT_EQ(renderer.Render(frame), "\b \b");
+  // Down one row in the same column.
+  Print(frame, 11, 13, U"z", kGrey);
+  frame.cursor_col = 14;
+  frame.cursor_row = 11;
+  EXPECT_EQ(renderer.Render(frame), "\x1b[Bz");
+}
+
+TEST(Renderer, CursorVisibilityChangesOnlyWhenTheFrameSaysSo) {
+  Renderer renderer(ColourDepth::k16);
+  Frame frame = Blank(2, 4);
+  std::string first = renderer.Render(frame);
+  EXPECT_NE(first.find("\x1b[?25l"), std::string::npos);
+  frame.cursor_visible = true;
+  frame.cursor_row = 2;
+  frame.cursor_col = 3;
+  EXPECT_EQ(renderer.Render(frame), "\x1b[2D\x1b[?25h");
+  frame.cursor_visible = false;
+  EXPECT_EQ(renderer.Render(frame), "\x1b[?25l");
+}
+
+TEST(Renderer, SmallTerminalShowsWhatFitsAndResizeRedraws) {
+  Renderer renderer(ColourDepth::k256);
+  renderer.SetTerminalSize(10, 40);
+  pty::VtScreen screen(10, 40);
+  Frame frame = Menu();
+  Print(frame, 3, 38, U"0123456789", kYellow);
+  screen.Feed(renderer.Render(frame));
+  ExpectShows(screen, frame, ColourDepth::k256);
+  EXPECT_EQ(screen.RowUtf8(4), "  [ ] Ascii                             ");  // nothing wrapped in
+
+  renderer.SetTerminalSize(25, 80);
+  pty::VtScreen larger(25, 80);
+  larger.Feed(renderer.Render(frame));
+  ExpectShows(larger, frame, ColourDepth::k256);
+}
+
+TEST(Renderer, NearestColoursForTheSmallerDepths) {
+  struct Case {
+    ColourDepth depth;
+    Rgb colour;
+    Rgb shown;
+  };
+  const Case cases[] = {
+      {ColourDepth::k16, {100, 150, 200}, {170, 170, 170}},
+      {ColourDepth::k16, {60, 60, 230}, {85, 85, 255}},
+      {ColourDepth::k16, {250, 250, 250}, {255, 255, 255}},
+      {ColourDepth::k16, {160, 90, 10}, {170, 85, 0}},
+      {ColourDepth::k256, {100, 150, 200}, {95, 135, 215}},
+      {ColourDepth::k256, {128, 128, 128}, {128, 128, 128}},
+      {ColourDepth::k256, {170, 85, 0}, {170, 85, 0}},  // a PC colour as the terminal's own
+      {ColourDepth::kTrue, {100, 150, 200}, {100, 150, 200}},
+  };
+  for (const auto& c : cases) {
+    Renderer renderer(c.depth);
+    pty::VtScreen screen(1, 1);
+    screen.Feed(renderer.Render(Blank(1, 1, c.colour)));
+    EXPECT_EQ(screen.Bg(1, 1), c.shown) << static_cast<int>(c.depth) << " " << int{c.colour.r};
+  }
+}
+
+TEST(Renderer, DepthFromTheEnvironment) {
+  using platform::term::DepthFromEnvironment;
+  EXPECT_EQ(DepthFromEnvironment("xterm-256color", "truecolor"), ColourDepth::kTrue);
+  EXPECT_EQ(DepthFromEnvironment("xterm", "24bit"), ColourDepth::kTrue);
+  EXPECT_EQ(DepthFromEnvironment("screen-256color", nullptr), ColourDepth::k256);
+  EXPECT_EQ(DepthFromEnvironment("xterm-256color", "yes"), ColourDepth::k256);
+  EXPECT_EQ(DepthFromEnvironment("xterm", nullptr), ColourDepth::k16);
+  EXPECT_EQ(DepthFromEnvironment(nullptr, nullptr), ColourDepth::k16);
+}
+
+}  // namespace
