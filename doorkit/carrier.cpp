@@ -15,7 +15,7 @@ Text TwoDigits(int value) {
   return buffer;
 }
 
-// mm-dd-yyyy hh:mm:ss, as the log has always been read.
+// The stamp of a log line: mm-dd-yyyy hh:mm:ss.
 Text LogStamp(const platform::CivilTime& now) {
   char year[16];
   std::snprintf(year, sizeof year, "%04d", now.year);
