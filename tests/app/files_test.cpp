@@ -1,0 +1,180 @@
+// The file layer under the application file: create or replace through a
+// temporary file, plain names only, and the system's messages for failures.
+
+#include "platform/files.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app_test_support.h"
+#include "platform/errors.h"
+
+namespace platform {
+namespace {
+
+using app::testing::DoorRun;
+
+TEST(Files, SystemErrorsBecomeTheMessagesOfTheOldSystem) {
+  struct Case {
+    int err;
+    const char* message;
+  };
+  const Case cases[] = {
+      {ENOSPC, "Disk full"},
+      {EDQUOT, "Disk full"},
+      {EFBIG, "Disk full"},
+      {EROFS, "Permission denied"},
+      {ETXTBSY, "Permission denied"},
+      {EBUSY, "Permission denied"},
+      {EACCES, "Path/File access error"},
+      {EPERM, "Path/File access error"},
+      {EISDIR, "Path/File access error"},
+      {EMFILE, "Too many files"},
+      {ENFILE, "Too many files"},
+      {ENAMETOOLONG, "Bad file name"},
+      {EILSEQ, "Bad file name"},
+      {ENOENT, "Path not found"},
+      {ENOTDIR, "Path not found"},
+      {ENXIO, "Device unavailable"},
+      {ENODEV, "Device unavailable"},
+      {ENOMEDIUM, "Disk not ready"},
+      {EMEDIUMTYPE, "Disk-media error"},
+      {EIO, "Device I/O error"},
+      {EAGAIN, "Device I/O error"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ErrorMessage(ErrorNumberForErrno(c.err)), c.message) << c.err;
+  }
+}
+
+// Keeps the error number instead of ending the program.
+struct Caught {
+  DoorRun run;
+  int error = 0;
+  Caught() {
+    run.machine.SetErrorHandler([this](int number) {
+      error = number;
+      return ErrorAction::kResume;
+    });
+  }
+  Files& files() { return run.machine.files(); }
+};
+
+TEST(Files, OutputGrowsInAHiddenFileAndTakesTheNameOnlyOnClose) {
+  Caught t;
+  t.run.WriteFile("APP", "old");
+  const std::int16_t n = t.files().FreeFile();
+  t.files().OpenPlainFile("APP", FileMode::kOutput, n);
+  t.files().Write(n, "new content\r\n");
+  // Until the close the old file is whole, and the new bytes wait beside it.
+  EXPECT_EQ(t.run.ReadFile("APP"), "old");
+  const std::string listing = t.run.Listing();
+  EXPECT_TRUE(listing.starts_with(".APP.") && listing.ends_with(".new APP")) << listing;
+  t.files().Close(n);
+  EXPECT_EQ(t.error, 0);
+  EXPECT_EQ(t.run.ReadFile("APP"), "new content\r\n");
+  EXPECT_EQ(t.run.Listing(), "APP");
+  EXPECT_FALSE(t.files().IsOpen(n));
+}
+
+TEST(Files, AnOutputFileNeverClosedLeavesTheOldOneAndNoTrace) {
+  DoorRun run;
+  run.WriteFile("APP", "old");
+  auto machine = std::make_unique<Machine>(run.backend, "app");
+  const std::int16_t n = machine->files().FreeFile();
+  machine->files().OpenPlainFile("APP", FileMode::kOutput, n);
+  machine->files().Write(n, "half");
+  machine.reset();  // the program went away without closing
+  EXPECT_EQ(run.ReadFile("APP"), "old");
+  EXPECT_EQ(run.Listing(), "APP");
+}
+
+TEST(Files, AFailedWriteClosesTheNumberAndRemovesTheTemporaryFile) {
+  Caught t;
+  t.run.WriteFile("APP", "old");
+  t.files().InjectWriteFault(ENOSPC, 5);
+  const std::int16_t n = t.files().FreeFile();
+  t.files().OpenPlainFile("APP", FileMode::kOutput, n);
+  t.files().Write(n, "123456789");
+  EXPECT_EQ(t.error, kDiskFull);
+  EXPECT_FALSE(t.files().IsOpen(n));
+  EXPECT_EQ(t.run.Listing(), "APP");
+  EXPECT_EQ(t.run.ReadFile("APP"), "old");
+}
+
+TEST(Files, PlainNamesOnlyAndNoDevices) {
+  struct Case {
+    std::string name;
+    int error;
+  };
+  const Case cases[] = {
+      {"", kBadFileName},        {".", kBadFileName},     {"..", kBadFileName},
+      {"a/b", kBadFileName},     {"/etc", kBadFileName},  {"x\x1f", kBadFileName},
+      {"\t", kBadFileName},      {"ok name", 0},          {"CONS:", 0},
+      {"cons:", 0},              {"\xFF", 0},             {"...", 0},
+  };
+  for (const Case& c : cases) {
+    Caught t;
+    const std::int16_t n = t.files().FreeFile();
+    t.files().OpenPlainFile(c.name, FileMode::kOutput, n);
+    EXPECT_EQ(t.error, c.error) << c.name;
+    EXPECT_EQ(t.files().IsOpen(n), c.error == 0) << c.name;
+    t.files().Close(n);
+    EXPECT_EQ(t.run.Listing().empty(), c.error != 0) << c.name;
+  }
+  // The door kit's device is still there through the ordinary open.
+  Caught t;
+  t.files().Open("CONS:", FileMode::kOutput, 1);
+  t.files().Write(1, "hi");
+  t.files().Close(1);
+  EXPECT_EQ(t.error, 0);
+  EXPECT_EQ(t.run.Listing(), "");
+  EXPECT_EQ(app::testing::RowText(t.run.machine.screen(), 1), "hi");
+}
+
+TEST(Files, AFileWithoutWriteBitsIsReadOnlyEvenForRoot) {
+  Caught t;
+  t.run.WriteFile("RO", "kept");
+  ::chmod(t.run.PathOf("RO").c_str(), 0444);
+  t.files().OpenPlainFile("RO", FileMode::kOutput, 1);
+  EXPECT_EQ(t.error, kPathFileAccessError);
+  EXPECT_FALSE(t.files().IsOpen(1));
+  EXPECT_EQ(t.run.ReadFile("RO"), "kept");
+  EXPECT_EQ(t.run.Listing(), "RO");
+}
+
+TEST(Files, AppendAddsToTheEndAndCreatesWhenMissing) {
+  Caught t;
+  for (const char* line : {"one\r\n", "two\r\n"}) {
+    const std::int16_t n = t.files().FreeFile();
+    t.files().Open("DEBUG.MUL", FileMode::kAppend, n);
+    t.files().Write(n, line);
+    t.files().Close(n);
+  }
+  EXPECT_EQ(t.error, 0);
+  EXPECT_EQ(t.run.ReadFile("DEBUG.MUL"), "one\r\ntwo\r\n");
+}
+
+TEST(Files, RandomRecordsOfTwoBytes) {
+  Caught t;
+  t.run.WriteFile("GLYPHS", std::string("\x01\x00\xFF\x7F\x00\x80\x05", 7));
+  t.files().Open("GLYPHS", FileMode::kRandom, 3, 2);
+  EXPECT_EQ(t.files().GetInt16(3, 1), 1);
+  EXPECT_EQ(t.files().GetInt16(3, 2), 0x7FFF);
+  EXPECT_EQ(t.files().GetInt16(3, 3), -32768);
+  EXPECT_EQ(t.files().GetInt16(3, 4), 5);  // a short last record
+  EXPECT_EQ(t.files().GetInt16(3, 9), 0);  // past the end
+  EXPECT_EQ(t.error, 0);
+  t.files().GetInt16(3, 0);
+  EXPECT_EQ(t.error, kBadRecordNumber);
+  t.files().Close(3);
+}
+
+}  // namespace
+}  // namespace platform
