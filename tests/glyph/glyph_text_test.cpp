@@ -286,7 +286,8 @@ TEST_F(GlyphText, EveryCallReadsTheFileAfresh) {
 }
 
 TEST_F(GlyphText, RecordsPastTheEndOfTheFileReadAsZero) {
-  // A's three columns start at record 6; the file ends after record 7.
+  // The three columns of code 33 start at record 6; the file ends after
+  // record 7.
   WriteRecords({1, 0, 0, 6, 9, 0xFFFF, 0x8000});
   OpenGlyphFile(machine_, kFontName, kFile);
   Draw("!", 0, 0);
