@@ -65,6 +65,11 @@ struct App {
     return process.WaitFor(
         [&](const pty::VtScreen& screen) { return screen.RowUtf8(row).rfind(utf8, 0) == 0; }, kWait);
   }
+  // Esc on the menu, and the file-name prompt standing.
+  bool LeaveMenu() {
+    Type("\x1b");
+    return WaitForRow(1, "Please select a filename for your information:");
+  }
   std::string Row(int row) const {
     std::string text = process.screen().RowUtf8(row);
     return text.substr(0, text.find_last_not_of(' ') + 1);
@@ -106,8 +111,7 @@ TEST(AppEndToEnd, AWholeApplicationFromTheMenuToTheFileOnDisk) {
   ASSERT_TRUE(app.WaitForRow(1, "   Quillharbour"));
   EXPECT_EQ(app.Row(7), ": [ ] Modding    :");
 
-  app.Type("\x1b");
-  ASSERT_TRUE(app.WaitForRow(1, "Please select a filename for your information:"));
+  ASSERT_TRUE(app.LeaveMenu());
   app.Type("ZED.APP\r");
   ASSERT_TRUE(app.WaitForRow(8, "current status."));
   EXPECT_EQ(app.process.WaitExit(kWait), 0);
@@ -138,8 +142,7 @@ TEST(AppEndToEnd, AWholeApplicationFromTheMenuToTheFileOnDisk) {
 TEST(AppEndToEnd, AnEmptyFileNameAborts) {
   App app;
   ASSERT_TRUE(app.WaitForRow(3, ": [x] Ansi"));
-  app.Type("\x1b");
-  ASSERT_TRUE(app.WaitForRow(1, "Please select a filename"));
+  ASSERT_TRUE(app.LeaveMenu());
   app.Type("\r");
   ASSERT_TRUE(app.WaitForRow(1, "Aborted."));
   EXPECT_EQ(app.process.WaitExit(kWait), 0);
@@ -151,8 +154,7 @@ TEST(AppEndToEnd, AFolderOfThatNameEndsInTheErrorReport) {
   App app;
   std::filesystem::create_directory(app.folder.path / "APP");
   ASSERT_TRUE(app.WaitForRow(3, ": [x] Ansi"));
-  app.Type("\x1b");
-  ASSERT_TRUE(app.WaitForRow(1, "Please select a filename"));
+  ASSERT_TRUE(app.LeaveMenu());
   app.Type("APP\r");
   ASSERT_TRUE(app.process.WaitForText("Hit any key to return to system", kWait));
   EXPECT_EQ(app.Row(2).rfind("Path/File access error", 0), 0u) << app.Row(2);
