@@ -1,0 +1,210 @@
+// The real `app` on a pseudo-terminal: what the terminal shows, and that the
+// terminal is given back on every way out.
+
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/pty_harness.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::Rgb;
+using platform::kStandardColours;
+
+constexpr auto kWait = 5s;
+
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "qh-e2e-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+bool RowStarts(const pty::VtScreen& screen, int row, std::string_view text) {
+  return screen.RowUtf8(row).rfind(text, 0) == 0;
+}
+
+bool MenuShown(const pty::VtScreen& screen) {
+  return RowStarts(screen, 10, ": [ ] Distro") && screen.Char(3, 4) == U'x';
+}
+
+// `app` started by a shell that first waits for a line, so that the test
+// can read the terminal's settings before `app` changes them.
+struct HeldApp {
+  TempFolder folder;
+  pty::PtyProcess process;
+  termios before{};
+
+  explicit HeldApp(std::vector<std::string> env = {})
+      : process({.argv = {"/bin/sh", "-c", "read go && exec \"$0\"", pty::BinaryPath("app")},
+                 .cwd = folder.path(),
+                 .env = std::move(env)}) {}
+
+  // Starts `app` and waits for its menu.
+  ::testing::AssertionResult Start() {
+    auto settings = process.SlaveSettings();
+    if (!settings) return ::testing::AssertionFailure() << "no terminal settings";
+    before = *settings;
+    process.Send("go\r");
+    if (!process.WaitFor(MenuShown, kWait)) {
+      return ::testing::AssertionFailure() << "no menu; output: " << process.raw_output();
+    }
+    return ::testing::AssertionSuccess();
+  }
+};
+
+void ExpectSameSettings(const termios& before, const termios& after) {
+  EXPECT_EQ(before.c_iflag, after.c_iflag);
+  EXPECT_EQ(before.c_oflag, after.c_oflag);
+  EXPECT_EQ(before.c_cflag, after.c_cflag);
+  EXPECT_EQ(before.c_lflag, after.c_lflag);
+  for (int i = 0; i < NCCS; ++i) EXPECT_EQ(before.c_cc[i], after.c_cc[i]) << "c_cc[" << i << "]";
+}
+
+TEST(AppTerminal, ShowsTheMenuAndDownMovesTheMark) {
+  TempFolder folder;
+  pty::PtyProcess app({.argv = {pty::BinaryPath("app")}, .cwd = folder.path(), .env = {}});
+  ASSERT_TRUE(app.WaitFor(MenuShown, kWait)) << app.raw_output();
+  const pty::VtScreen& screen = app.screen();
+  EXPECT_NE(screen.RowUtf8(1).find("Quillharbour"), std::string::npos);
+  const char* items[] = {"Ansi", "Ascii", "VGA", "Liturature", "Modding", "Coding", "Tracking", "Distro"};
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_TRUE(RowStarts(screen, 3 + i, std::string(": [") + (i == 0 ? "x" : " ") + "] " + items[i]))
+        << screen.RowUtf8(3 + i);
+  }
+  EXPECT_FALSE(screen.cursor_visible());
+  EXPECT_FALSE(screen.alternate());
+
+  app.ClearRawOutput();
+  app.Send("\x1b[B");
+  ASSERT_TRUE(app.WaitFor([](const pty::VtScreen& s) { return s.Char(4, 4) == U'x'; }, kWait));
+  EXPECT_EQ(screen.Char(3, 4), U' ');
+  EXPECT_LE(app.raw_output().size(), 64u) << app.raw_output();
+
+  // The application-mode form of the arrow keys moves it back.
+  app.Send("\x1bOA");
+  ASSERT_TRUE(app.WaitFor([](const pty::VtScreen& s) { return s.Char(3, 4) == U'x'; }, kWait));
+  EXPECT_EQ(screen.Char(4, 4), U' ');
+}
+
+TEST(AppTerminal, ColoursResolveAlikeAtEveryDepth) {
+  const std::vector<std::string> envs[] = {
+      {"TERM=xterm"}, {"TERM=xterm-256color"}, {"TERM=xterm-256color", "COLORTERM=truecolor"}};
+  Rgb first_fg, first_bg;
+  for (std::size_t i = 0; i < std::size(envs); ++i) {
+    SCOPED_TRACE(envs[i].back());
+    TempFolder folder;
+    pty::PtyProcess app({.argv = {pty::BinaryPath("app")}, .cwd = folder.path(), .env = envs[i]});
+    ASSERT_TRUE(app.WaitFor(MenuShown, kWait));
+    // The mark and the heading are drawn in PC colours; every depth shows
+    // them as the PC did.
+    Rgb fg = app.screen().Fg(3, 4);
+    Rgb bg = app.screen().Bg(3, 4);
+    EXPECT_NE(std::find(kStandardColours.begin(), kStandardColours.end(), fg), kStandardColours.end());
+    if (i == 0) {
+      first_fg = fg;
+      first_bg = bg;
+    }
+    EXPECT_EQ(fg, first_fg);
+    EXPECT_EQ(bg, first_bg);
+  }
+}
+
+TEST(AppTerminal, AnOrdinaryEndLeavesTheLastScreenAndTheTerminalAsItWas) {
+  HeldApp app;
+  ASSERT_TRUE(app.Start());
+  app.process.Send("\x1b");  // a lone Esc: to the file-name prompt
+  ASSERT_TRUE(app.process.WaitForText("Please select a filename", kWait)) << app.process.raw_output();
+  app.process.Send("\r");
+  ASSERT_EQ(app.process.WaitExit(kWait), 0);
+  const pty::VtScreen& screen = app.process.screen();
+  EXPECT_TRUE(screen.Contains("Aborted."));
+  EXPECT_FALSE(screen.alternate());
+  EXPECT_TRUE(screen.cursor_visible());
+  // The cursor waits below what was drawn, in column 1.
+  int last_drawn = 0;
+  for (int row = 1; row <= screen.rows(); ++row) {
+    if (screen.RowUtf8(row).find_first_not_of(' ') != std::string::npos) last_drawn = row;
+  }
+  EXPECT_EQ(screen.cursor_row(), std::min(last_drawn + 1, screen.rows()));
+  EXPECT_EQ(screen.cursor_col(), 1);
+  auto after = app.process.SlaveSettings();
+  ASSERT_TRUE(after);
+  ExpectSameSettings(app.before, *after);
+}
+
+TEST(AppTerminal, EverySignalGivesTheTerminalBack) {
+  for (int signo : {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(strsignal(signo));
+    HeldApp app;
+    ASSERT_TRUE(app.Start());
+    auto raw = app.process.SlaveSettings();
+    ASSERT_TRUE(raw);
+    EXPECT_EQ(raw->c_lflag & (ICANON | ECHO), 0u);  // in raw mode while it runs
+    app.process.Kill(signo);
+    EXPECT_EQ(app.process.WaitExit(kWait), 128 + signo);
+    auto after = app.process.SlaveSettings();
+    ASSERT_TRUE(after);
+    ExpectSameSettings(app.before, *after);
+    EXPECT_TRUE(app.process.screen().cursor_visible());
+  }
+}
+
+TEST(AppTerminal, EndsAtOnceWhenTheTerminalHangsUp) {
+  TempFolder folder;
+  pty::PtyProcess app({.argv = {pty::BinaryPath("app")}, .cwd = folder.path(), .env = {}});
+  ASSERT_TRUE(app.WaitFor(MenuShown, kWait));
+  app.HangUp();
+  auto code = app.WaitExit(1s);
+  ASSERT_TRUE(code.has_value()) << "still running a second after the hang-up";
+  EXPECT_EQ(*code, 128 + SIGHUP);
+}
+
+TEST(AppTerminal, ResizeRedrawsAndASmallTerminalShowsWhatFits) {
+  TempFolder folder;
+  pty::PtyProcess app({.argv = {pty::BinaryPath("app")}, .cwd = folder.path(), .rows = 12, .cols = 14, .env = {}});
+  ASSERT_TRUE(app.WaitFor([](const pty::VtScreen& s) { return RowStarts(s, 10, ": [ ] Distro"); }, kWait))
+      << app.raw_output();
+  // Nothing wrapped into the next row.
+  EXPECT_EQ(app.screen().RowUtf8(3), ": [x] Ansi    ");
+  EXPECT_EQ(app.screen().RowUtf8(12), std::string(14, ' '));
+
+  app.Resize(25, 80);
+  ASSERT_TRUE(app.WaitFor(
+      [](const pty::VtScreen& s) { return MenuShown(s) && RowStarts(s, 3, ": [x] Ansi       :"); }, kWait));
+  // Keys work on after the resize.
+  app.Send("\x1b[B");
+  ASSERT_TRUE(app.WaitFor([](const pty::VtScreen& s) { return s.Char(4, 4) == U'x'; }, kWait));
+}
+
+TEST(AppTerminal, RedirectedOutputDrawsNoDisplay) {
+  TempFolder folder;
+  std::string out = folder.path() + "/out.txt";
+  pty::PtyProcess app({.argv = {"/bin/sh", "-c", "\"$0\" > \"$1\"; echo \"done $?\"", pty::BinaryPath("app"), out},
+                       .cwd = folder.path(),
+                       .env = {}});
+  // Esc, then an empty file name: the program ends without a display.
+  app.Send("\x1b");
+  app.Drain(100ms);
+  app.Send("\r");
+  ASSERT_TRUE(app.WaitForText("done 0", kWait)) << app.raw_output();
+  EXPECT_EQ(app.raw_output().find("\x1b["), std::string::npos) << app.raw_output();
+}
+
+}  // namespace
