@@ -23,8 +23,11 @@ namespace platform {
 
 class Machine {
  public:
-  // How long an empty key read may block on the terminal before it returns.
-  static constexpr int kIdleWaitMs = 4;
+  // How long an empty key read may block on the terminal before it returns:
+  // one hundredth, the step of the clock that waiting programs poll, so no
+  // wait they can see grows, and an idle program wakes only 100 times a
+  // second.
+  static constexpr int kIdleWaitMs = 10;
 
   Machine(Backend& backend, std::string program_name);
   ~Machine();

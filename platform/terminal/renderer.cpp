@@ -85,10 +85,12 @@ void AppendColour(std::string& out, std::uint32_t code, bool background) {
 
 bool IsBlank(char32_t glyph) { return glyph == U' ' || glyph == U'\u00A0'; }
 
-// Symbols that some terminals draw two columns wide (emoji forms); after one
-// of them the cursor's column is not known for sure. Box drawing and blocks
-// are one column everywhere.
-bool WidthUncertain(char32_t glyph) { return glyph >= 0x2000 && !(glyph >= 0x2500 && glyph < 0x25A0); }
+// Symbols that some terminals draw two columns wide (those with an emoji
+// form: the card suits, the faces, the sex signs, the double arrows); after
+// one of them only an absolute move puts the cursor surely.
+bool WidthUncertain(char32_t glyph) {
+  return (glyph >= 0x2600 && glyph < 0x2700) || glyph == 0x203C || glyph == 0x2194 || glyph == 0x2195;
+}
 
 }  // namespace
 

@@ -114,21 +114,20 @@ void TerminalBackend::Deliver(KeyQueue& keys) {
   decoded_.clear();
 }
 
-bool TerminalBackend::DrainInput(KeyQueue& keys) {
+bool TerminalBackend::ReadInput(int timeout_ms) {
   bool any = false;
   char buffer[kReadChunk];
   for (int reads = 0; reads < kMaxReadsPerPump && !input_ended_; ++reads) {
     pollfd pfd{in_fd_, POLLIN, 0};
-    int ready = ::poll(&pfd, 1, 0);
-    if (ready < 0 && errno == EINTR) continue;
+    // A signal cuts the wait short; the caller's CheckEvents tells why.
+    int ready = ::poll(&pfd, 1, reads == 0 ? timeout_ms : 0);
     if (ready <= 0) break;
     if ((pfd.revents & POLLNVAL) != 0) {
       input_ended_ = true;
       break;
     }
     ssize_t got = ::read(in_fd_, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0 && errno == EAGAIN) break;
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) break;
     if (got <= 0) {
       // End of input, or EIO from a terminal that hung up.
       input_ended_ = true;
@@ -136,25 +135,23 @@ bool TerminalBackend::DrainInput(KeyQueue& keys) {
     }
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), NowMs(), decoded_);
     any = true;
+    // A read that did not fill the buffer took all there was.
+    if (static_cast<std::size_t>(got) < sizeof buffer) break;
   }
   if (input_ended_) decoder_.Finish(decoded_);
-  Deliver(keys);
   return any;
 }
 
 void TerminalBackend::PumpInput(KeyQueue& keys, int wait_ms) {
   CheckEvents();
-  bool any = DrainInput(keys);
-  if (!any && !input_ended_ && keys.empty() && wait_ms > 0) {
-    int timeout_ms = wait_ms;
-    if (auto deadline = decoder_.deadline_ms()) {
-      timeout_ms = static_cast<int>(std::clamp<std::int64_t>(*deadline - NowMs(), 0, wait_ms));
-    }
-    pollfd pfd{in_fd_, POLLIN, 0};
-    // A signal cuts the wait short; CheckEvents below tells why.
-    if (::poll(&pfd, 1, timeout_ms) > 0) DrainInput(keys);
+  // One poll: at once when keys wait for the program, else up to wait_ms,
+  // and no later than a lone Esc is due.
+  int timeout_ms = keys.empty() && !input_ended_ ? std::max(wait_ms, 0) : 0;
+  if (auto deadline = decoder_.deadline_ms()) {
+    timeout_ms = static_cast<int>(std::clamp<std::int64_t>(*deadline - NowMs(), 0, timeout_ms));
   }
-  decoder_.Expire(NowMs(), decoded_);
+  ReadInput(timeout_ms);
+  if (decoder_.deadline_ms()) decoder_.Expire(NowMs(), decoded_);
   Deliver(keys);
   // The keys that came before the end are still the program's to read.
   if (input_ended_ && keys.empty()) throw ProgramEnd{kHangUpExit};

@@ -50,8 +50,9 @@ class TerminalBackend final : public Backend {
   void CheckEvents();
   void ApplyTerminalSize();
   void Redraw();
-  // Reads what is waiting without blocking; true when any byte came.
-  bool DrainInput(KeyQueue& keys);
+  // Waits up to timeout_ms for input, then reads what is there; true when
+  // any byte came.
+  bool ReadInput(int timeout_ms);
   void Deliver(KeyQueue& keys);
   // Writes all of bytes to fd; false when the other side has gone away.
   bool WriteAll(int fd, std::string_view bytes);
