@@ -132,9 +132,13 @@ void KeyDecoder::Byte(std::uint8_t byte, std::vector<KeyText>& keys) {
       } else if (byte == 0x1B) {
         // Esc pressed twice: the first one stands alone.
         keys.push_back(OrdinaryKey(27));
-      } else {
+      } else if (timed_) {
         // Alt with a key, or a sequence of no key we know: dropped whole.
         Reset();
+      } else {
+        Reset();
+        keys.push_back(OrdinaryKey(27));
+        Ordinary(byte, keys);
       }
       return;
     case State::kCsi:

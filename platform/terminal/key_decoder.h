@@ -21,6 +21,12 @@ class KeyDecoder {
   // A sequence longer than this is no key of ours; it is dropped whole.
   static constexpr std::size_t kMaxSequence = 32;
 
+  // timed: the bytes come from a terminal as they are typed, so an Esc with
+  // a byte that starts no sequence is Alt with a key, which is dropped. From
+  // a file or a pipe, where time tells nothing, it is the Esc key and the
+  // key of that byte.
+  explicit KeyDecoder(bool timed = true) : timed_(timed) {}
+
   // Decodes bytes that arrived at now_ms; complete keys are appended to keys.
   void Feed(std::string_view bytes, std::int64_t now_ms, std::vector<KeyText>& keys);
   // Settles what waits on the timeout once now_ms has passed it: a lone Esc
@@ -39,6 +45,7 @@ class KeyDecoder {
   void EndSequence(std::vector<KeyText>& keys);
   void Reset();
 
+  bool timed_;
   State state_ = State::kGround;
   std::string sequence_;  // the escape sequence so far, ESC included
   bool overlong_ = false;

@@ -48,6 +48,7 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
       stdin_tty_(::isatty(in_fd) == 1),
       stdout_tty_(::isatty(out_fd) == 1),
       colours_known_(ShowsColours(::getenv("TERM"))),
+      decoder_(stdin_tty_),
       renderer_(DepthFromEnvironment(::getenv("TERM"), ::getenv("COLORTERM"))) {
   if (stdin_tty_ && ::tcgetattr(in_fd_, &saved_) == 0) {
     raw_settings_ = saved_;

@@ -146,3 +146,16 @@ TEST(KeyDecoder, FinishSettlesAPendingEsc) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(KeyDecoder, InputFromAFileTakesEscBeforeAPlainByteAsTheEscKey) {
+  KeyDecoder decoder(/*timed=*/false);
+  std::vector<KeyText> keys;
+  decoder.Feed("\x1b\r\x1b[Bq\x1b", 0, keys);
+  decoder.Finish(keys);
+  EXPECT_EQ(keys, (std::vector<KeyText>{OrdinaryKey(27), OrdinaryKey(13), ExtendedKey(scan::kDown),
+                                        OrdinaryKey('q'), OrdinaryKey(27)}));
+}
+
+}  // namespace

@@ -1,4 +1,4 @@
-// The real `app` on a pseudo-terminal: what the terminal shows, and that the
+// The real binaries on a pseudo-terminal: what the terminal shows, and that the
 // terminal is given back on every way out.
 
 #include <signal.h>
@@ -19,6 +19,15 @@ using platform::Rgb;
 using platform::kStandardColours;
 
 constexpr auto kWait = 5s;
+
+// A crash as a signal. The sanitizers take SIGSEGV for their own report (and
+// exit code) after the terminal is given back, so those builds crash by
+// SIGILL, which goes through the same path here.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kCrashSignal = SIGILL;
+#else
+constexpr int kCrashSignal = SIGSEGV;
+#endif
 
 class TempFolder {
  public:
@@ -150,7 +159,7 @@ TEST(AppTerminal, AnOrdinaryEndLeavesTheLastScreenAndTheTerminalAsItWas) {
 }
 
 TEST(AppTerminal, EverySignalGivesTheTerminalBack) {
-  for (int signo : {SIGTERM, SIGINT, SIGQUIT, SIGHUP, SIGSEGV, SIGABRT}) {
+  for (int signo : {SIGTERM, SIGINT, SIGQUIT, SIGHUP, kCrashSignal, SIGABRT}) {
     SCOPED_TRACE(strsignal(signo));
     HeldApp app;
     ASSERT_TRUE(app.Start());
@@ -205,6 +214,52 @@ TEST(AppTerminal, RedirectedOutputDrawsNoDisplay) {
   app.Send("\r");
   ASSERT_TRUE(app.WaitForText("done 0", kWait)) << app.raw_output();
   EXPECT_EQ(app.raw_output().find("\x1b["), std::string::npos) << app.raw_output();
+}
+
+TEST(AppTerminal, KeysFromAPipeAndTheEndOfInput) {
+  struct Case {
+    const char* name;
+    const char* input;  // shell words that make standard input
+    int exit_code;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Esc and Enter from a pipe", "printf '\\033\\r' |", 0, "Aborted."},
+      {"nothing to read ends as a hang-up", "</dev/null", 128 + SIGHUP, "Quillharbour"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    std::string command = std::string(c.input) + " \"$0\"; echo \"status $?\"";
+    if (std::string_view(c.input).front() == '<') command = "\"$0\" " + std::string(c.input) + "; echo \"status $?\"";
+    pty::PtyProcess app({.argv = {"/bin/sh", "-c", command, pty::BinaryPath("app")}, .cwd = folder.path(), .env = {}});
+    ASSERT_TRUE(app.WaitForText("status " + std::to_string(c.exit_code), kWait)) << app.raw_output();
+    EXPECT_TRUE(app.screen().Contains(c.shown));
+  }
+}
+
+// The viewer's graphics mode is the alternate screen: whatever ends it, the
+// screen from before the start comes back.
+TEST(VerseTerminal, TheScreenFromBeforeComesBackOnASignal) {
+  for (int signo : {SIGTERM, kCrashSignal}) {
+    SCOPED_TRACE(strsignal(signo));
+    TempFolder folder;
+    auto started = std::chrono::steady_clock::now();
+    pty::PtyProcess verse({.argv = {"/bin/sh", "-c", "printf 'before\\r\\n'; exec \"$0\"", pty::BinaryPath("verse1")},
+                           .cwd = folder.path(),
+                           .env = {}});
+    ASSERT_TRUE(verse.WaitFor([](const pty::VtScreen& s) { return s.alternate(); }, kWait));
+    ASSERT_TRUE(verse.WaitForText("Literature", kWait));
+    // The fade before the title card runs at the pace of the hardware, not
+    // at the pace of this machine.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 80ms);
+    verse.Kill(signo);
+    EXPECT_EQ(verse.WaitExit(kWait), 128 + signo);
+    const pty::VtScreen& screen = verse.screen();
+    EXPECT_FALSE(screen.alternate());
+    EXPECT_TRUE(RowStarts(screen, 1, "before "));
+    EXPECT_TRUE(screen.cursor_visible());
+  }
 }
 
 }  // namespace
