@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform::term::signals {
@@ -109,6 +110,9 @@ void Install(int tty_fd, const termios* settings, int out_fd) {
   sigemptyset(&ignore.sa_mask);
   ::sigaction(SIGPIPE, &ignore, &g_state.previous[SIGPIPE]);
   g_state.installed = true;
+  // A program that leaves through exit() still gives the terminal back.
+  static const bool at_exit = [] { return std::atexit(RestoreTerminal) == 0; }();
+  (void)at_exit;
 }
 
 void Uninstall() {
