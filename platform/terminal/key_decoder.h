@@ -16,8 +16,9 @@ namespace platform::term {
 class KeyDecoder {
  public:
   // How long a lone Esc waits for the rest of a sequence before it counts as
-  // the Esc key.
-  static constexpr std::int64_t kEscTimeoutMs = 30;
+  // the Esc key: long enough for a sequence that a remote link splits, short
+  // enough that no one notices the wait.
+  static constexpr std::int64_t kEscTimeoutMs = 50;
   // A sequence longer than this is no key of ours; it is dropped whole.
   static constexpr std::size_t kMaxSequence = 32;
 
