@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <map>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -174,6 +173,19 @@ std::vector<std::size_t> WideRunsBetweenWords(std::string_view line) {
   return runs;
 }
 
+// Two spaces and a date mm/dd/yy with a real month and day.
+bool IsDateLine(const std::string& line) {
+  if (line.size() != 10 || line.compare(0, 2, "  ") != 0 || line[4] != '/' || line[7] != '/') {
+    return false;
+  }
+  for (std::size_t i : {2u, 3u, 5u, 6u, 8u, 9u}) {
+    if (line[i] < '0' || line[i] > '9') return false;
+  }
+  const int month = (line[2] - '0') * 10 + (line[3] - '0');
+  const int day = (line[5] - '0') * 10 + (line[6] - '0');
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
 class PieceShapeTest : public testing::TestWithParam<PieceShape> {};
 
 TEST_P(PieceShapeTest, PieceFitsTheShapeOfItsDeliverable) {
@@ -232,9 +244,7 @@ TEST_P(PieceShapeTest, PieceFitsTheShapeOfItsDeliverable) {
       case FirstLine::Words:
         break;
       case FirstLine::Date:
-        EXPECT_TRUE(std::regex_match(
-            first, std::regex("  (0[1-9]|1[0-2])/(0[1-9]|[12][0-9]|3[01])/[0-9]{2}")))
-            << first;
+        EXPECT_TRUE(IsDateLine(first)) << first;
         break;
       case FirstLine::TitleAgain:
         EXPECT_EQ(first, "  " + std::string(piece.Title));
