@@ -224,6 +224,25 @@ TEST(LogErrorAndExit, AppendsToAnExistingLog) {
   EXPECT_EQ(DebugLog(rig), "earlier line\r\nDisk trouble in SAVE Date >12-21-2026 12:00:00\r\n");
 }
 
+// With every file number the program may hold in use, the log can only be
+// opened once the program's own files are closed.
+TEST(LogErrorAndExit, ClosesTheProgramsFilesBeforeOpeningTheLog) {
+  Rig rig;
+  platform::Files& files = rig.machine.files();
+  for (std::int16_t number = 1; number <= platform::Files::kMaxOpen; ++number) {
+    files.Open("F" + std::to_string(number) + ".TXT", platform::FileMode::kOutput, number);
+  }
+  files.Write(1, "kept\r\n");
+  rig.kit.state().ErrorText = "Disk trouble";
+
+  EXPECT_EQ(rig.Run([&] { rig.kit.LogErrorAndExit(); }), 0);
+  EXPECT_EQ(DebugLog(rig), "Disk trouble Date >12-21-2026 12:00:00\r\n");
+  EXPECT_EQ(ReadFile(rig.backend.folder() + "/F1.TXT"), "kept\r\n");
+  for (std::int16_t number = 1; number <= platform::Files::kMaxOpen; ++number) {
+    EXPECT_FALSE(files.IsOpen(number)) << number;
+  }
+}
+
 TEST(LogErrorAndExit, ChoosesTheFormByTheLengthOfTheText) {
   constexpr std::int64_t kDay = platform::ScriptedBackend::kCsPerDay;
   const struct {

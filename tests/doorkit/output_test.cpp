@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,10 +14,11 @@ namespace {
 // sent (and at the end), which is enough to tell which side came first.
 // Events: "L:" bytes of the console device (standard output redirected),
 // "C:" a new current colour and "S:" row 1 and the cursor of the display,
-// "R:" bytes sent to the caller. Runs of one kind are merged.
+// "R:" bytes sent to the caller. Runs of one kind are merged. With
+// `note_checks`, "?" stands for each carrier check, in its place.
 class Recorder final : public platform::SerialDriver {
  public:
-  explicit Recorder(Rig& rig) : rig_(rig) {
+  explicit Recorder(Rig& rig, bool note_checks = false) : rig_(rig), note_checks_(note_checks) {
     rig_.machine.SetSerialDriver(this);
     screen_ = ScreenNow();
   }
@@ -26,7 +28,13 @@ class Recorder final : public platform::SerialDriver {
     return events_;
   }
 
-  std::int16_t CarrierLost() override { return rig_.line.CarrierLost(); }
+  std::int16_t CarrierLost() override {
+    if (note_checks_) {
+      Flush();
+      events_.push_back("?");
+    }
+    return rig_.line.CarrierLost();
+  }
   std::int16_t DataWaiting() override { return rig_.line.DataWaiting(); }
   std::uint8_t ReadByte() override { return rig_.line.ReadByte(); }
   void ClosePort() override { rig_.line.ClosePort(); }
@@ -71,6 +79,7 @@ class Recorder final : public platform::SerialDriver {
   }
 
   Rig& rig_;
+  bool note_checks_;
   std::size_t console_seen_ = 0;
   std::string colour_ = "7/0";
   std::string screen_;
@@ -87,18 +96,19 @@ struct OrderCase {
   Events want;
 };
 
-class OutputOrder : public ::testing::TestWithParam<OrderCase> {};
-
-TEST_P(OutputOrder, LocalSideFirstThenTheCaller) {
-  const OrderCase& c = GetParam();
+Events Record(const OrderCase& c, bool note_checks) {
   Rig rig;
   rig.backend.stdout_redirected = true;
   rig.kit.state().LocalDirect = c.direct ? -1 : 0;
   rig.kit.state().AnsiEnabled = c.ansi ? -1 : 0;
-  Recorder recorder(rig);
+  Recorder recorder(rig, note_checks);
   c.act(rig.kit);
-  EXPECT_EQ(recorder.Events(), c.want);
+  return recorder.Events();
 }
+
+class OutputOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(OutputOrder, LocalSideFirstThenTheCaller) { EXPECT_EQ(Record(GetParam(), false), GetParam().want); }
 
 void Print(DoorKit& kit, const Text& text) { kit.DoorPrint(text); }
 
@@ -144,6 +154,64 @@ INSTANTIATE_TEST_SUITE_P(
                     k.EraseBack(1);
                   },
                   {"S:ab@1,3", "R:ab", "S:a@1,2", "R:\b \b"}}),
+    [](const ::testing::TestParamInfo<OrderCase>& param_info) { return std::string(param_info.param.name); });
+
+// Each byte sent to the caller, after the carrier check that goes with it.
+Events Checked(const std::string& bytes) {
+  Events events;
+  for (char byte : bytes) {
+    events.push_back("?");
+    events.push_back("R:" + std::string(1, byte));
+  }
+  return events;
+}
+
+Events Cat(std::initializer_list<Events> parts) {
+  Events all;
+  for (const Events& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+class CarrierChecks : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(CarrierChecks, StandWhereEachPathMakesThem) { EXPECT_EQ(Record(GetParam(), true), GetParam().want); }
+
+INSTANTIATE_TEST_SUITE_P(
+    ConsolePath, CarrierChecks,
+    ::testing::Values(
+        OrderCase{"OnceAtTheStartThenPerCharacterSent", false, false, [](DoorKit& k) { Print(k, "ab"); },
+                  Cat({{"?", "L:ab"}, Checked("ab")})},
+        OrderCase{"EmptyText", false, false, [](DoorKit& k) { Print(k, ""); }, {"?"}},
+        // The colour's sequence is printed by a nested call with its own check.
+        OrderCase{"ColourCode", false, true, [](DoorKit& k) { Print(k, "\x03" "0x"); },
+                  Cat({{"?", "?", "L:\x1b[0m"}, Checked("\x1b[0m"), {"L:x"}, Checked("x")})},
+        OrderCase{"NewLineChecksForEachHalf", false, false, [](DoorKit& k) { k.NewLine(); },
+                  Cat({{"?", "L:\r"}, Checked("\r"), {"?", "L:\n"}, Checked("\n")})},
+        OrderCase{"EraseBack", false, false, [](DoorKit& k) { k.EraseBack(1); },
+                  Cat({{"?", "L:\b \b"}, Checked("\b \b")})},
+        OrderCase{"EraseBackNothingNotEvenACheck", false, false,
+                  [](DoorKit& k) {
+                    k.EraseBack(0);
+                    k.EraseBack(-1);
+                  },
+                  {}}),
+    [](const ::testing::TestParamInfo<OrderCase>& param_info) { return std::string(param_info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    DirectPath, CarrierChecks,
+    ::testing::Values(
+        OrderCase{"OnceAtTheStartThenPerCharacterSent", true, false, [](DoorKit& k) { Print(k, "ab"); },
+                  Cat({{"?", "S:ab@1,3"}, Checked("ab")})},
+        OrderCase{"ColourCodeHasNoCheckOfItsOwn", true, true, [](DoorKit& k) { Print(k, "\x03" "U"); },
+                  Cat({{"?"}, Checked("\x1b[0;7m"), {"C:0/7"}})},
+        OrderCase{"NewLineShowsBeforeAnyCheck", true, false, [](DoorKit& k) { k.NewLine(); },
+                  Cat({{"S:@2,1"}, Checked("\r\n")})},
+        OrderCase{"EraseBackShowsBeforeAnyCheck", true, false,
+                  [](DoorKit& k) {
+                    Print(k, "ab");
+                    k.EraseBack(1);
+                  },
+                  Cat({{"?", "S:ab@1,3"}, Checked("ab"), {"S:a@1,2"}, Checked("\b \b")})}),
     [](const ::testing::TestParamInfo<OrderCase>& param_info) { return std::string(param_info.param.name); });
 
 struct CodeCase {
