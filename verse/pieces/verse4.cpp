@@ -20,7 +20,7 @@ const verse::Piece& verse::pieces::Verse4() {
                "  At first light we stood on the stairs and saw",
                "  the mirror full of water, full of sky,",
                "  and nobody spoke, because it was so lovely",
-               "  and were ashamed to say so. Then we swept.",
+               "  and we were ashamed to say so. Then we swept.",
                "  We swept for days. I still find it in books.",
            },
            .OpeningRuleWidth = 56,
