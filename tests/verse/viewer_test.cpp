@@ -95,6 +95,9 @@ class ViewerRun {
   std::vector<std::int64_t> full_from_cs, full_until_cs;
   int exit_code = -1;
   bool waits_for_ever = false;
+  // An empty screen seen with the palette lit once the title card had stood:
+  // a screen cleared before its fade-out, or faded in before it was drawn.
+  bool lit_while_empty = false;
 
   ScriptedBackend backend;
   Machine machine{backend, "verse9"};
@@ -118,7 +121,10 @@ class ViewerRun {
     if (light == Light::kBlack) return;
     Shot shot = Take(machine.screen());
     // The first fade-out runs over the empty screen of the mode switch.
-    if (shot.rows == Take(platform::Screen(30, 30)).rows) return;
+    if (shot.rows == Take(platform::Screen(30, 30)).rows) {
+      lit_while_empty = lit_while_empty || !screens.empty();
+      return;
+    }
     if (screens.empty() || shot.rows != screens.back().rows) {
       screens.push_back(std::move(shot));
       waiting_at_show.push_back(0);
@@ -262,8 +268,10 @@ TEST(Viewer, RunsTitleCardPagesAndSignatureThenEndsInTextMode) {
 
   EXPECT_FALSE(run.waits_for_ever);
   EXPECT_EQ(run.exit_code, 0);
-  // Only the four finished screens were ever lit: none was seen being drawn.
+  // Only the four finished screens were ever lit: none was seen being drawn,
+  // and each faded out before the screen was cleared.
   ASSERT_EQ(run.screens.size(), 4u);
+  EXPECT_FALSE(run.lit_while_empty);
   EXPECT_EQ(run.screens[0].Row(2).substr(26, 23), "Quillharbour Literature");
   EXPECT_EQ(run.screens[1].Row(4).substr(0, 11), " first line");
   EXPECT_EQ(run.screens[2].Row(4).substr(0, 9), " page two");
