@@ -157,6 +157,7 @@ void Files::OpenEntry(std::string_view name, FileMode mode, std::int16_t number,
 
   if (mode == FileMode::kOutput) {
     struct stat st {};
+    bool replaces_file = false;
     if (::fstatat(dir_fd_, entry.disk_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
       // A symbolic link of that name is replaced by the new file, so only a
       // real file is checked for being writable. A file without any write
@@ -168,6 +169,7 @@ void Files::OpenEntry(std::string_view name, FileMode mode, std::int16_t number,
         if (::faccessat(dir_fd_, entry.disk_name.c_str(), W_OK, AT_EACCESS) != 0) {
           return FailErrno(errno == EROFS ? EROFS : EACCES, where);
         }
+        replaces_file = true;
       }
     } else if (errno != ENOENT) {
       return FailErrno(errno, where);
@@ -185,6 +187,13 @@ void Files::OpenEntry(std::string_view name, FileMode mode, std::int16_t number,
       if (errno != EEXIST) return FailErrno(errno, where);
     }
     if (entry.fd < 0) return Fail(kPathFileAccessError, where);
+    // Writing over a file in place would keep its permissions; the new file
+    // that takes its name keeps them too, so a private file stays private.
+    if (replaces_file && ::fchmod(entry.fd, st.st_mode & 0777) != 0) {
+      const int err = errno;
+      Abandon(entry);
+      return FailErrno(err, where);
+    }
   } else if (mode == FileMode::kAppend) {
     entry.fd = ::openat(dir_fd_, entry.disk_name.c_str(),
                         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -287,10 +296,16 @@ void Files::Close(std::int16_t number) {
     return;
   }
   // The data reach the disk before the new file takes the name, so a failure
-  // at any point leaves the old file whole.
+  // at any point leaves the old file whole. An injected fault whose bytes
+  // are used up fails here, as a close that writes the last data would.
   int err = 0;
-  if (::fsync(entry->fd) != 0 && errno != EINVAL) err = errno;
-  if (err == 0 && ::close(entry->fd) != 0 && errno != EINTR) err = errno;
+  if (fault_errno_ != 0 && fault_after_ == 0) {
+    err = fault_errno_;
+  } else if (::fsync(entry->fd) != 0 && errno != EINVAL) {
+    err = errno;
+  }
+  // Closed whatever the flush said: a failed flush must not cost a handle.
+  if (::close(entry->fd) != 0 && err == 0 && errno != EINTR) err = errno;
   entry->fd = -1;
   if (err == 0 &&
       ::renameat(dir_fd_, entry->temp_name.c_str(), dir_fd_, entry->disk_name.c_str()) != 0) {

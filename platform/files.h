@@ -56,7 +56,8 @@ class Files {
   void CloseAll();
 
   // Tests: the next writes fail with this errno once `after_bytes` more bytes
-  // have gone to files (0 fails the next write at once).
+  // have gone to files (0 fails the next write at once). An output file that
+  // used up the bytes exactly fails on its close, which flushes it.
   void InjectWriteFault(int error_number, std::size_t after_bytes);
 
   const std::string& folder() const { return folder_; }

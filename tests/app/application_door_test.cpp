@@ -4,13 +4,17 @@
 
 #include "app/application_door.h"
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "app/application_form.h"
@@ -358,9 +362,11 @@ void ExpectErrorReport(DoorRun& run, const Failure& f) {
   while (report_row < 24 && RowText(screen, report_row).find(" in module app") == std::string::npos) {
     ++report_row;
   }
-  EXPECT_TRUE(RowText(screen, report_row).starts_with(f.message + " in module app at OPEN #1") ||
-              RowText(screen, report_row).starts_with(f.message + " in module app at PRINT #1"))
-      << f.name << ": " << RowText(screen, report_row);
+  const std::string report = RowText(screen, report_row);
+  EXPECT_TRUE(report.starts_with(f.message + " in module app at OPEN #1") ||
+              report.starts_with(f.message + " in module app at PRINT #1") ||
+              report.starts_with(f.message + " in module app at CLOSE #1"))
+      << f.name << ": " << report;
   EXPECT_EQ(RowText(screen, report_row + 1), "Hit any key to return to system") << f.name;
   EXPECT_TRUE(run.backend.report_after_end.starts_with(f.message)) << f.name;
 }
@@ -403,6 +409,8 @@ TEST(ApplicationDoor, FailuresOfTheFileNameTheirCauseAndLeaveTheOldFile) {
       {{"no space left mid-line", "APP", "Disk full"}, ENOSPC, 100, false, false},
       {{"no space left at once", "APP", "Disk full"}, ENOSPC, 0, false, false},
       {{"quota exceeded", "APP", "Disk full"}, EDQUOT, 300, false, false},
+      {{"no space left for the last data, on the close", "APP", "Disk full"}, ENOSPC,
+       kEmptyFileBytes, false, false},
       {{"read-only file system", "APP", "Permission denied"}, EROFS, 0, false, false},
       {{"no free handle", "APP", "Too many files"}, EMFILE, 0, false, false},
       {{"a fault of the medium", "APP", "Device I/O error"}, EIO, 250, false, false},
@@ -437,13 +445,40 @@ TEST(ApplicationDoor, AFailedWriteOfANewFileLeavesNoFile) {
   EXPECT_EQ(run.Listing(), "");
 }
 
+// Root may write into any folder, so as root the body runs in a child that
+// has given up root; its failures fail the test here. False when root could
+// not be given up.
+bool WithoutRoot(const std::function<void()>& body) {
+  if (::geteuid() != 0) {
+    body();
+    return true;
+  }
+  std::fflush(stdout);  // or the child would print what is still buffered a second time
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const uid_t nobody = 65534;
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0;
+    if (dropped) body();
+    std::fflush(stdout);
+    ::_exit(!dropped ? 2 : ::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2) {
+    return false;
+  }
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the run without root failed; its messages stand above";
+  return true;
+}
+
 TEST(ApplicationDoor, AFolderThatMayNotBeWrittenGivesAccessError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
   DoorRun run;
   ::chmod(run.backend.folder().c_str(), 0555);
   run.type.Keys("\x1b").Answer("APP").Wait(10).Keys(" ");
-  ExpectErrorReport(run, {"read-only folder", "APP", "Path/File access error"});
+  const bool ran = WithoutRoot(
+      [&] { ExpectErrorReport(run, {"read-only folder", "APP", "Path/File access error"}); });
   ::chmod(run.backend.folder().c_str(), 0755);
+  if (!ran) GTEST_SKIP() << "root could not be given up";
   EXPECT_EQ(run.Listing(), "");
 }
 

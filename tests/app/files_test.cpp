@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -106,6 +107,46 @@ TEST(Files, AFailedWriteClosesTheNumberAndRemovesTheTemporaryFile) {
   EXPECT_FALSE(t.files().IsOpen(n));
   EXPECT_EQ(t.run.Listing(), "APP");
   EXPECT_EQ(t.run.ReadFile("APP"), "old");
+}
+
+int OpenDescriptors() {
+  return static_cast<int>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                        std::filesystem::directory_iterator()));
+}
+
+TEST(Files, AFailedCloseKeepsTheOldFileAndGivesBackTheHandle) {
+  Caught t;
+  t.run.WriteFile("APP", "old");
+  const int descriptors = OpenDescriptors();
+  // The bytes run out with the last write, so the flush on the close fails.
+  t.files().InjectWriteFault(ENOSPC, 9);
+  const std::int16_t n = t.files().FreeFile();
+  t.files().OpenPlainFile("APP", FileMode::kOutput, n);
+  t.files().Write(n, "123456789");
+  EXPECT_EQ(t.error, 0);
+  t.files().Close(n);
+  EXPECT_EQ(t.error, kDiskFull);
+  EXPECT_FALSE(t.files().IsOpen(n));
+  EXPECT_EQ(t.run.ReadFile("APP"), "old");
+  EXPECT_EQ(t.run.Listing(), "APP");
+  EXPECT_EQ(OpenDescriptors(), descriptors);
+}
+
+TEST(Files, AReplacedFileKeepsItsPermissions) {
+  for (mode_t mode : {0600, 0640, 0664}) {
+    Caught t;
+    t.run.WriteFile("APP", "old");
+    ::chmod(t.run.PathOf("APP").c_str(), mode);
+    const std::int16_t n = t.files().FreeFile();
+    t.files().OpenPlainFile("APP", FileMode::kOutput, n);
+    t.files().Write(n, "new");
+    t.files().Close(n);
+    EXPECT_EQ(t.error, 0) << mode;
+    EXPECT_EQ(t.run.ReadFile("APP"), "new") << mode;
+    struct stat st {};
+    ASSERT_EQ(::stat(t.run.PathOf("APP").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, mode) << std::oct << mode;
+  }
 }
 
 TEST(Files, PlainNamesOnlyAndNoDevices) {
