@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/field_table.h"
@@ -176,6 +178,41 @@ TEST(CategoryPage, FirstPageOfARunDrawsAndAsksEveryRowOfTheFieldTable) {
     rows_seen += layout.rows.size();
   }
   EXPECT_EQ(rows_seen, FieldTable().size());
+}
+
+TEST(CategoryPage, EachRowIsDrawnWholeBeforeItIsAskedAtItsInputColumnInGrey) {
+  struct Seen {
+    int colour;
+    std::string row;   // the asked row, up to its closing bracket
+    std::string next;  // the screen row below it
+  };
+  for (const PageLayout& layout : Layouts()) {
+    const std::string name(InfoOf(layout.category).menu_label);
+    Page page;
+    std::map<std::pair<int, int>, Seen> first_seen;  // by cursor row and column
+    page.backend.SetPollHook([&] {
+      const platform::Screen& screen = page.screen();
+      const int row = screen.cursor_row();
+      first_seen.try_emplace({row, screen.cursor_col()},
+                             Seen{screen.foreground(), Cells(screen, row, 1, 50),
+                                  row < 25 ? RowText(screen, row + 1) : ""});
+    });
+    for (const RowLayout& row : layout.rows) page.type.Answer(MarkerFor(row));
+    page.Run(layout.category);
+
+    for (const RowLayout& row : layout.rows) {
+      const std::string context = name + " row " + std::to_string(row.row);
+      const auto it = first_seen.find({row.row, row.open_col + 1});
+      ASSERT_NE(it, first_seen.end()) << context;
+      const Seen& seen = it->second;
+      // The closing bracket's colour is the current one while the answer is typed.
+      EXPECT_EQ(seen.colour, 8) << context;
+      const std::string drawn =
+          row.label + "[" + std::string(static_cast<std::size_t>(row.close_col - row.open_col - 1), ' ') + "]";
+      EXPECT_EQ(seen.row, drawn + std::string(50 - drawn.size(), ' ')) << context;
+      EXPECT_EQ(seen.next, "") << context;
+    }
+  }
 }
 
 TEST(CategoryPage, LaterPageShowsAliasAndRealNameAndLeavesTheEmailRowOut) {
