@@ -70,12 +70,23 @@ TEST(ApplicationDoor, EscAtOnceWritesBannerAndGeneralBlockAndShowsTheClosingInst
     EXPECT_EQ(RowText(screen, static_cast<int>(i + 1)), rows[i]) << "row " << i + 1;
   }
   for (int row = 9; row <= 24; ++row) EXPECT_EQ(RowText(screen, row), "") << row;
-  EXPECT_EQ(Colours(screen, 1, 1, 21), std::string(21, '7'));
-  EXPECT_EQ(Colours(screen, 2, 1, 4), "77f7");
-  EXPECT_EQ(Colours(screen, 3, 1, 28 + static_cast<int>(address.size())),
-            "77f" + std::string(25, '7') + std::string(address.size(), 'e'));
-  EXPECT_EQ(Colours(screen, 5, 19, 30), "77eeeeeeee77");
-  EXPECT_EQ(Colours(screen, 8, 1, 15), std::string(15, '7'));
+  // Every written cell of every row: white step numbers, yellow address and nick.
+  auto grey = [](std::size_t n) { return std::string(n, '7'); };
+  const std::vector<std::string> colours = {
+      grey(21),
+      "77f" + grey(69),
+      "77f" + grey(25) + std::string(address.size(), 'e'),
+      grey(30),
+      grey(20) + std::string(8, 'e') + grey(42),
+      "",
+      grey(77),
+      grey(15),
+  };
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    const int row = static_cast<int>(i + 1);
+    EXPECT_EQ(Colours(screen, row, 1, static_cast<int>(colours[i].size())), colours[i]) << "row " << row;
+    EXPECT_EQ(colours[i].size(), rows[i].size()) << "row " << row;
+  }
   // The program ends right after the last line: nothing is waited for.
   EXPECT_EQ(screen.cursor_row(), 9);
   EXPECT_EQ(screen.cursor_col(), 1);
