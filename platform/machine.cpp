@@ -95,7 +95,8 @@ Frame Machine::ComposeFrame() const {
   frame.graphics = graphics_;
   frame.cursor_row = screen_.cursor_row();
   frame.cursor_col = screen_.cursor_col();
-  frame.cursor_visible = screen_.cursor_visible();
+  // The graphics mode has no hardware cursor: nothing marks the text cursor.
+  frame.cursor_visible = screen_.cursor_visible() && !graphics_;
   frame.cells.reserve(static_cast<std::size_t>(frame.rows * frame.cols));
   auto resolve = [this](int colour) -> Rgb {
     return graphics_ ? vga_.ColourRgb(colour) : kStandardColours[static_cast<std::size_t>(colour & 15)];

@@ -250,6 +250,7 @@ TEST(VerseTerminal, TheScreenFromBeforeComesBackOnASignal) {
                            .env = {}});
     ASSERT_TRUE(verse.WaitFor([](const pty::VtScreen& s) { return s.alternate(); }, kWait));
     ASSERT_TRUE(verse.WaitForText("Literature", kWait));
+    EXPECT_FALSE(verse.screen().cursor_visible()) << "the graphics mode shows no text cursor";
     // The fade before the title card runs at the pace of the hardware, not
     // at the pace of this machine.
     EXPECT_GE(std::chrono::steady_clock::now() - started, 80ms);
