@@ -98,6 +98,9 @@ void TerminalBackend::CheckEvents() {
 }
 
 void TerminalBackend::ApplyTerminalSize() {
+  // A terminal cuts or moves what it shows when its size changes, also when
+  // the size comes back as it was before anyone looked: draw it all anew.
+  renderer_.Invalidate();
   winsize size{};
   if (stdout_tty_ && ::ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     renderer_.SetTerminalSize(size.ws_row, size.ws_col);

@@ -200,6 +200,18 @@ TEST(AppTerminal, ResizeRedrawsAndASmallTerminalShowsWhatFits) {
   // Keys work on after the resize.
   app.Send("\x1b[B");
   ASSERT_TRUE(app.WaitFor([](const pty::VtScreen& s) { return s.Char(4, 4) == U'x'; }, kWait));
+
+  // Smaller and back at once, before the program looks: what the terminal
+  // cut off meanwhile is drawn again although the size is as it was.
+  app.Resize(12, 14);
+  app.Resize(25, 80);
+  EXPECT_TRUE(app.WaitFor(
+      [](const pty::VtScreen& s) {
+        return RowStarts(s, 4, ": [x] Ascii      :") && RowStarts(s, 10, ": [ ] Distro     :") &&
+               RowStarts(s, 11, ":\u2219");
+      },
+      kWait))
+      << app.screen().RowUtf8(4) << "\n" << app.screen().RowUtf8(11);
 }
 
 TEST(AppTerminal, RedirectedOutputDrawsNoDisplay) {
