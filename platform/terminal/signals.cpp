@@ -35,6 +35,9 @@ struct State {
 
 State g_state;
 
+// A crash by stack overflow leaves no stack to run the handler on.
+alignas(16) char g_fatal_stack[64 * 1024];
+
 void WriteAll(int fd, const char* bytes, std::size_t len) {
   while (len > 0) {
     ssize_t put = ::write(fd, bytes, len);
@@ -102,7 +105,14 @@ void Install(int tty_fd, const termios* settings, int out_fd) {
   // poll and nanosleep return on a stop signal without SA_RESTART; reads and
   // writes are restarted by their own loops.
   Handle(kStopSignals, OnStop, 0);
-  Handle(kFatalSignals, OnFatal, 0);
+  stack_t current{};
+  if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
+    stack_t own{};
+    own.ss_sp = g_fatal_stack;
+    own.ss_size = sizeof g_fatal_stack;
+    ::sigaltstack(&own, nullptr);
+  }
+  Handle(kFatalSignals, OnFatal, SA_ONSTACK);
   Handle(kNoticeSignals, OnNotice, SA_RESTART);
   // A closed pipe or terminal shows as EPIPE on the write instead.
   struct sigaction ignore {};

@@ -14,6 +14,23 @@ namespace {
 
 namespace signals = platform::term::signals;
 
+// The sanitizers take SIGSEGV for their own report and end with an exit code
+// of their own, after the terminal has been given back.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kOverflowSignal = 0;
+#else
+constexpr int kOverflowSignal = SIGSEGV;
+#endif
+
+volatile bool g_deeper = true;
+
+[[gnu::noinline]] int Deeper(int depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  if (g_deeper) return Deeper(depth + 1) + frame[0];
+  return frame[0];
+}
+
 struct Outcome {
   int signal = 0;     // what ended the child, 0 for an exit
   int exit_code = -1;
@@ -82,6 +99,7 @@ TEST(Signals, ASecondStopSignalOrACrashRestoresFromTheHandlerAndDies) {
       {"SIGTERM twice", [] { ::raise(SIGTERM); ::raise(SIGTERM); }, SIGTERM},
       {"SIGHUP, then SIGINT", [] { ::raise(SIGHUP); ::raise(SIGINT); }, SIGINT},
       {"abort", [] { ::abort(); }, SIGABRT},
+      {"stack overflow", [] { (void)Deeper(0); }, kOverflowSignal},
       {"newer restore bytes win", [] {
          signals::SetRestoreBytes("again");
          signals::SetRestoreBytes("restored");
