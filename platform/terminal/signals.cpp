@@ -13,7 +13,10 @@ namespace platform::term::signals {
 namespace {
 
 constexpr std::array kStopSignals = {SIGTERM, SIGINT, SIGQUIT, SIGHUP};
-constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Crashes, and every other signal whose default action ends the process (the
+// profiling timers left to profilers).
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,  SIGSYS,
+                                      SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGSTKFLT, SIGPWR};
 constexpr std::array kNoticeSignals = {SIGWINCH, SIGCONT};
 
 struct State {

@@ -159,7 +159,7 @@ TEST(AppTerminal, AnOrdinaryEndLeavesTheLastScreenAndTheTerminalAsItWas) {
 }
 
 TEST(AppTerminal, EverySignalGivesTheTerminalBack) {
-  for (int signo : {SIGTERM, SIGINT, SIGQUIT, SIGHUP, kCrashSignal, SIGABRT}) {
+  for (int signo : {SIGTERM, SIGINT, SIGQUIT, SIGHUP, kCrashSignal, SIGABRT, SIGUSR1, SIGXFSZ}) {
     SCOPED_TRACE(strsignal(signo));
     HeldApp app;
     ASSERT_TRUE(app.Start());
