@@ -71,6 +71,20 @@ TEST(Screen, FullRowThenNewLineAddsNoEmptyRow) {
   EXPECT_EQ(s.cursor_col(), 1);
 }
 
+TEST(Screen, FullLastWindowRowThenNewLineScrollsOnce) {
+  Screen s;
+  s.Locate(25, 1);
+  s.Print("status");
+  s.Locate(23, 1);
+  s.PrintLine("above");
+  s.PrintLine(std::string(80, '-'));
+  s.Print("next");
+  EXPECT_EQ(Trimmed(s, 22), "above");
+  EXPECT_EQ(Trimmed(s, 23), std::string(80, '-'));
+  EXPECT_EQ(Trimmed(s, 24), "next");
+  EXPECT_EQ(Trimmed(s, 25), "status");
+}
+
 TEST(Screen, NewLineErasesNothing) {
   Screen s;
   s.PrintLine(": [ ] Ansi       :");
