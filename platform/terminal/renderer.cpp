@@ -220,13 +220,13 @@ void Renderer::MoveTo(int row, int col, std::string& out) {
   cursor_known_ = true;
 }
 
-void Renderer::WriteCell(const CellView& cell, int row, int col, std::string& out) {
+void Renderer::WriteCell(const CellView& cell, int row, int col, int margin_col, std::string& out) {
   MoveTo(row, col, out);
   SetPen(cell, out);
   AppendUtf8(out, cell.glyph);
   cur_col_ = col + 1;
   // At the last column the terminal waits to wrap; only a move is sure then.
-  if ((term_cols_ > 0 && col >= term_cols_) || WidthUncertain(cell.glyph)) cursor_known_ = false;
+  if (col >= margin_col || WidthUncertain(cell.glyph)) cursor_known_ = false;
 }
 
 std::string Renderer::Render(const Frame& frame) {
@@ -241,6 +241,8 @@ std::string Renderer::Render(const Frame& frame) {
   }
   int rows = term_rows_ > 0 ? std::min(frame.rows, term_rows_) : frame.rows;
   int cols = term_cols_ > 0 ? std::min(frame.cols, term_cols_) : frame.cols;
+  // A terminal of unknown width may end right after the frame's last column.
+  int margin_col = term_cols_ > 0 ? term_cols_ : frame.cols;
   // An unchanged cell between two changed ones is written again when that
   // is shorter than a move over it.
   constexpr int kMaxGap = 8;
@@ -261,7 +263,7 @@ std::string Renderer::Render(const Frame& frame) {
           cur_col_ = col;
         }
       }
-      WriteCell(cell, row, col, out);
+      WriteCell(cell, row, col, margin_col, out);
     }
   }
   bool cursor_shown = frame.cursor_visible && frame.cursor_row >= 1 && frame.cursor_row <= rows &&

@@ -57,7 +57,8 @@ class Renderer {
   // Whether writing the cell with the pen as it is shows the cell right.
   bool PenFits(const CellView& cell) const;
   void SetPen(const CellView& cell, std::string& out);
-  void WriteCell(const CellView& cell, int row, int col, std::string& out);
+  // margin_col: the column after which the terminal may wait to wrap.
+  void WriteCell(const CellView& cell, int row, int col, int margin_col, std::string& out);
   void MoveTo(int row, int col, std::string& out);
   std::string MoveBytes(int row, int col) const;
 

@@ -182,6 +182,7 @@ TEST(Renderer, MovesRelativeWhereShorterAndRewritesShortGaps) {
 
 TEST(Renderer, CursorVisibilityChangesOnlyWhenTheFrameSaysSo) {
   Renderer renderer(ColourDepth::k16);
+  renderer.SetTerminalSize(25, 80);
   Frame frame = Blank(2, 4);
   std::string first = renderer.Render(frame);
   EXPECT_NE(first.find("\x1b[?25l"), std::string::npos);
@@ -207,6 +208,17 @@ TEST(Renderer, SmallTerminalShowsWhatFitsAndResizeRedraws) {
   pty::VtScreen larger(25, 80);
   larger.Feed(renderer.Render(frame));
   ExpectShows(larger, frame, ColourDepth::k256);
+}
+
+TEST(Renderer, ATerminalOfUnknownSizeIsTakenToWaitToWrapAfterColumn80) {
+  Renderer renderer(ColourDepth::k256);
+  pty::VtScreen screen(25, 80);
+  Frame frame = Blank();
+  screen.Feed(renderer.Render(frame));
+  Print(frame, 5, 80, U"a", kGrey);
+  Print(frame, 6, 80, U"b", kGrey);
+  screen.Feed(renderer.Render(frame));
+  ExpectShows(screen, frame, ColourDepth::k256);
 }
 
 TEST(Renderer, NearestColoursForTheSmallerDepths) {
