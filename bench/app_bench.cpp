@@ -1,5 +1,7 @@
 // How `app` does on a pseudo-terminal: start to the full menu, one mark move
-// (bytes written and time from key to output) and CPU while it waits.
+// (bytes written and time from key to output), CPU while it waits at the
+// menu, in the door kit's line input and in its timed pause, and the time
+// from a typed key to its echo.
 
 #include <unistd.h>
 
@@ -123,6 +125,58 @@ int main() {
                 Verdict(percent < 1));
   } else {
     std::printf("CPU waiting at menu: cannot be read from /proc\n");
+  }
+
+  // (d) the line input: CPU while no key comes, and key to echo
+  process.Send("\r");  // the page of the marked category, Ansi
+  if (!process.WaitForText("Ansi Application", 2s)) return 1;
+  process.Drain(50ms);
+  cpu_before = CpuNs(process.pid());
+  begin = Clock::now();
+  process.Drain(2s);
+  cpu_after = CpuNs(process.pid());
+  wall_ns = std::chrono::duration<double, std::nano>(Clock::now() - begin).count();
+  if (cpu_before && cpu_after) {
+    double percent = 100.0 * (*cpu_after - *cpu_before) / wall_ns;
+    all_met &= percent < 1;
+    std::printf("CPU in line input:   %.3f%% of one core over %.1f s (goal < 1%%): %s\n", percent, wall_ns / 1e9,
+                Verdict(percent < 1));
+  }
+  std::vector<double> echo_ms;
+  for (int key = 0; key < 100; ++key) {
+    bool typing = key % 2 == 0;  // a letter, then Backspace to take it away again
+    process.Drain(2ms);
+    auto sent = Clock::now();
+    process.Send(typing ? "a" : "\x7f");
+    char32_t want = typing ? U'a' : U' ';
+    if (!process.WaitFor([want](const pty::VtScreen& s) { return s.Char(3, 18) == want; }, 2s)) {
+      std::fprintf(stderr, "the key was not echoed\n");
+      return 1;
+    }
+    echo_ms.push_back(Ms(Clock::now() - sent));
+  }
+  Stats echo = Summarise(echo_ms);
+  all_met &= echo.median < 2;
+  std::printf("key to echo:         median %.3f ms, max %.3f ms (goal < 2 ms): %s\n", echo.median, echo.max,
+              Verdict(echo.median < 2));
+
+  // (e) the timed pause at the end of the page: CPU over its one second
+  process.Send("\r\r\r\r");  // alias, real name, years, pieces
+  if (!process.WaitFor([](const pty::VtScreen& s) { return s.RowUtf8(7).rfind("Email Address", 0) == 0; }, 2s)) {
+    return 1;
+  }
+  process.Drain(50ms);
+  cpu_before = CpuNs(process.pid());
+  begin = Clock::now();
+  process.Send("\r");  // the e-mail address: the pause begins
+  if (!process.WaitFor(MenuShown, 3s)) return 1;
+  cpu_after = CpuNs(process.pid());
+  wall_ns = std::chrono::duration<double, std::nano>(Clock::now() - begin).count();
+  if (cpu_before && cpu_after) {
+    double percent = 100.0 * (*cpu_after - *cpu_before) / wall_ns;
+    all_met &= percent < 1;
+    std::printf("CPU in timed pause:  %.3f%% of one core over %.1f s (goal < 1%%): %s\n", percent, wall_ns / 1e9,
+                Verdict(percent < 1));
   }
   return all_met ? 0 : 1;
 }
