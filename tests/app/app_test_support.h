@@ -15,23 +15,12 @@
 #include "app/application_door.h"
 #include "platform/machine.h"
 #include "platform/scripted_backend.h"
+#include "tests/support/screen_text.h"
 
 namespace app::testing {
 
-// Columns from..to of a row as code page 437 bytes.
-inline std::string Cells(const platform::Screen& screen, int row, int from = 1,
-                         int to = platform::Screen::kCols) {
-  std::string out;
-  for (int col = from; col <= to; ++col) out.push_back(static_cast<char>(screen.At(row, col).ch));
-  return out;
-}
-
-// A whole row without its trailing spaces.
-inline std::string RowText(const platform::Screen& screen, int row) {
-  std::string text = Cells(screen, row);
-  std::size_t end = text.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : text.substr(0, end + 1);
-}
+using testsupport::Cells;
+using testsupport::RowText;
 
 // The foreground of each cell of columns from..to, one character per cell:
 // '0' to '9' and 'a' to 'f' for colours 0 to 15.

@@ -8,6 +8,7 @@
 #include "platform/machine.h"
 #include "platform/scripted_backend.h"
 #include "platform/serial.h"
+#include "tests/support/screen_text.h"
 
 namespace doorkit::testing {
 
@@ -15,13 +16,7 @@ struct Rig {
   Rig() { machine.SetSerialDriver(&line); }
 
   // The characters of one screen row, trailing spaces dropped.
-  std::string Row(int row) const {
-    std::string text;
-    for (int col = 1; col <= platform::Screen::kCols; ++col) {
-      text += static_cast<char>(machine.screen().At(row, col).ch);
-    }
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
+  std::string Row(int row) const { return testsupport::RowText(machine.screen(), row); }
 
   // Runs a piece of program to its end and gives the exit code.
   int Run(const std::function<void()>& body) {

@@ -6,6 +6,7 @@
 
 #include "platform/machine.h"
 #include "platform/scripted_backend.h"
+#include "tests/support/screen_text.h"
 
 namespace platform {
 namespace {
@@ -18,11 +19,7 @@ struct ConsoleCase {
   int end_row, end_col;
 };
 
-std::string Trimmed(const Screen& s, int row) {
-  std::string out;
-  for (int col = 1; col <= Screen::kCols; ++col) out.push_back(static_cast<char>(s.At(row, col).ch));
-  return out.substr(0, out.find_last_not_of(' ') + 1);
-}
+using testsupport::RowText;
 
 TEST(ConsoleDevice, ControlCharacters) {
   const ConsoleCase cases[] = {
@@ -40,7 +37,7 @@ TEST(ConsoleDevice, ControlCharacters) {
     Screen s;
     s.Locate(c.start_row, c.start_col);
     for (char ch : c.bytes) s.ConsoleWrite(static_cast<std::uint8_t>(ch));
-    EXPECT_EQ(Trimmed(s, c.start_row), c.row_text) << c.name;
+    EXPECT_EQ(RowText(s, c.start_row), c.row_text) << c.name;
     EXPECT_EQ(s.cursor_row(), c.end_row) << c.name;
     EXPECT_EQ(s.cursor_col(), c.end_col) << c.name;
   }
@@ -122,13 +119,8 @@ TEST(ErrorReport, MessageWhereAndTheKeyWait) {
   backend.QueueKeys("q");
   int code = RunProgram(machine, [](Machine& m) { m.RaiseError(kDiskFull, "PRINT #1"); });
   EXPECT_EQ(code, 1);
-  std::string row1, row2;
-  for (int col = 1; col <= 80; ++col) {
-    row1.push_back(static_cast<char>(machine.screen().At(1, col).ch));
-    row2.push_back(static_cast<char>(machine.screen().At(2, col).ch));
-  }
-  EXPECT_EQ(row1.substr(0, row1.find_last_not_of(' ') + 1), "Disk full in module app at PRINT #1");
-  EXPECT_EQ(row2.substr(0, row2.find_last_not_of(' ') + 1), "Hit any key to return to system");
+  EXPECT_EQ(RowText(machine.screen(), 1), "Disk full in module app at PRINT #1");
+  EXPECT_EQ(RowText(machine.screen(), 2), "Hit any key to return to system");
   EXPECT_EQ(backend.pending_keys(), 0u);
 }
 

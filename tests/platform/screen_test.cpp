@@ -5,20 +5,12 @@
 #include <string>
 
 #include "platform/screen.h"
+#include "tests/support/screen_text.h"
 
 namespace platform {
 namespace {
 
-std::string Row(const Screen& s, int row) {
-  std::string out;
-  for (int col = 1; col <= Screen::kCols; ++col) out.push_back(static_cast<char>(s.At(row, col).ch));
-  return out;
-}
-
-std::string Trimmed(const Screen& s, int row) {
-  std::string r = Row(s, row);
-  return r.substr(0, r.find_last_not_of(' ') + 1);
-}
+using testsupport::RowText;
 
 TEST(Screen, PrintWritesInTheCurrentColourAndMovesTheCursor) {
   Screen s;
@@ -26,7 +18,7 @@ TEST(Screen, PrintWritesInTheCurrentColourAndMovesTheCursor) {
   s.Print("ab");
   s.SetColour(3);
   s.Print("c");
-  EXPECT_EQ(Trimmed(s, 1), "abc");
+  EXPECT_EQ(RowText(s, 1), "abc");
   EXPECT_EQ(s.At(1, 2).fg, 11);
   EXPECT_EQ(s.At(1, 3).fg, 3);
   EXPECT_EQ(s.cursor_row(), 1);
@@ -66,7 +58,7 @@ TEST(Screen, FullRowThenNewLineAddsNoEmptyRow) {
   Screen s(30, 30);
   s.PrintLine(std::string(80, '-'));
   s.PrintLine("next");
-  EXPECT_EQ(Trimmed(s, 2), "next");
+  EXPECT_EQ(RowText(s, 2), "next");
   EXPECT_EQ(s.cursor_row(), 3);
   EXPECT_EQ(s.cursor_col(), 1);
 }
@@ -79,10 +71,10 @@ TEST(Screen, FullLastWindowRowThenNewLineScrollsOnce) {
   s.PrintLine("above");
   s.PrintLine(std::string(80, '-'));
   s.Print("next");
-  EXPECT_EQ(Trimmed(s, 22), "above");
-  EXPECT_EQ(Trimmed(s, 23), std::string(80, '-'));
-  EXPECT_EQ(Trimmed(s, 24), "next");
-  EXPECT_EQ(Trimmed(s, 25), "status");
+  EXPECT_EQ(RowText(s, 22), "above");
+  EXPECT_EQ(RowText(s, 23), std::string(80, '-'));
+  EXPECT_EQ(RowText(s, 24), "next");
+  EXPECT_EQ(RowText(s, 25), "status");
 }
 
 TEST(Screen, NewLineErasesNothing) {
@@ -90,7 +82,7 @@ TEST(Screen, NewLineErasesNothing) {
   s.PrintLine(": [ ] Ansi       :");
   s.Locate(1, 1);
   s.PrintLine(": [x] Ansi");
-  EXPECT_EQ(Trimmed(s, 1), ": [x] Ansi       :");
+  EXPECT_EQ(RowText(s, 1), ": [x] Ansi       :");
   EXPECT_EQ(s.cursor_row(), 2);
 }
 
@@ -102,9 +94,9 @@ TEST(Screen, ClearFillsTheWindowOnlyAndHomesTheCursor) {
   s.Print("bottom");
   s.SetColour(3);
   s.Clear();
-  EXPECT_EQ(Trimmed(s, 24), "");
+  EXPECT_EQ(RowText(s, 24), "");
   EXPECT_EQ(s.At(24, 1).fg, 3);
-  EXPECT_EQ(Trimmed(s, 25), "status");
+  EXPECT_EQ(RowText(s, 25), "status");
   EXPECT_EQ(s.cursor_row(), 1);
   EXPECT_EQ(s.cursor_col(), 1);
 }
@@ -117,9 +109,9 @@ TEST(Screen, NewLineOnTheLastWindowRowScrollsTheWindow) {
   s.Print("top");
   s.Locate(24, 1);
   s.PrintLine("last");
-  EXPECT_EQ(Trimmed(s, 23), "last");
-  EXPECT_EQ(Trimmed(s, 1), "");
-  EXPECT_EQ(Trimmed(s, 25), "status");
+  EXPECT_EQ(RowText(s, 23), "last");
+  EXPECT_EQ(RowText(s, 1), "");
+  EXPECT_EQ(RowText(s, 25), "status");
   EXPECT_EQ(s.cursor_row(), 24);
 }
 
