@@ -62,6 +62,28 @@ std::optional<double> CpuNs(pid_t pid) {
 
 const char* Verdict(bool met) { return met ? "goal met" : "GOAL MISSED"; }
 
+// Runs `wait` and reports the share of one core that the process used
+// meanwhile; false when the goal of under 1% was missed.
+template <typename Wait>
+bool ReportCpu(const char* label, pid_t pid, Wait wait) {
+  auto cpu_before = CpuNs(pid);
+  auto begin = Clock::now();
+  if (!wait()) {
+    std::printf("%s: the program did not get there\n", label);
+    return false;
+  }
+  auto cpu_after = CpuNs(pid);
+  double wall_ns = std::chrono::duration<double, std::nano>(Clock::now() - begin).count();
+  if (!cpu_before || !cpu_after) {
+    std::printf("%s: cannot be read from /proc\n", label);
+    return true;
+  }
+  double percent = 100.0 * (*cpu_after - *cpu_before) / wall_ns;
+  std::printf("%-20s %.3f%% of one core over %.1f s (goal < 1%%): %s\n", label, percent, wall_ns / 1e9,
+              Verdict(percent < 1));
+  return percent < 1;
+}
+
 }  // namespace
 
 int main() {
@@ -113,35 +135,19 @@ int main() {
               Verdict(latency.median < 2));
 
   // (c) CPU while waiting at the menu
-  auto cpu_before = CpuNs(process.pid());
-  auto begin = Clock::now();
-  process.Drain(2s);
-  auto cpu_after = CpuNs(process.pid());
-  double wall_ns = std::chrono::duration<double, std::nano>(Clock::now() - begin).count();
-  if (cpu_before && cpu_after) {
-    double percent = 100.0 * (*cpu_after - *cpu_before) / wall_ns;
-    all_met &= percent < 1;
-    std::printf("CPU waiting at menu: %.3f%% of one core over %.1f s (goal < 1%%): %s\n", percent, wall_ns / 1e9,
-                Verdict(percent < 1));
-  } else {
-    std::printf("CPU waiting at menu: cannot be read from /proc\n");
-  }
+  all_met &= ReportCpu("CPU waiting at menu:", process.pid(), [&] {
+    process.Drain(2s);
+    return true;
+  });
 
   // (d) the line input: CPU while no key comes, and key to echo
   process.Send("\r");  // the page of the marked category, Ansi
   if (!process.WaitForText("Ansi Application", 2s)) return 1;
   process.Drain(50ms);
-  cpu_before = CpuNs(process.pid());
-  begin = Clock::now();
-  process.Drain(2s);
-  cpu_after = CpuNs(process.pid());
-  wall_ns = std::chrono::duration<double, std::nano>(Clock::now() - begin).count();
-  if (cpu_before && cpu_after) {
-    double percent = 100.0 * (*cpu_after - *cpu_before) / wall_ns;
-    all_met &= percent < 1;
-    std::printf("CPU in line input:   %.3f%% of one core over %.1f s (goal < 1%%): %s\n", percent, wall_ns / 1e9,
-                Verdict(percent < 1));
-  }
+  all_met &= ReportCpu("CPU in line input:", process.pid(), [&] {
+    process.Drain(2s);
+    return true;
+  });
   std::vector<double> echo_ms;
   for (int key = 0; key < 100; ++key) {
     bool typing = key % 2 == 0;  // a letter, then Backspace to take it away again
@@ -166,17 +172,9 @@ int main() {
     return 1;
   }
   process.Drain(50ms);
-  cpu_before = CpuNs(process.pid());
-  begin = Clock::now();
-  process.Send("\r");  // the e-mail address: the pause begins
-  if (!process.WaitFor(MenuShown, 3s)) return 1;
-  cpu_after = CpuNs(process.pid());
-  wall_ns = std::chrono::duration<double, std::nano>(Clock::now() - begin).count();
-  if (cpu_before && cpu_after) {
-    double percent = 100.0 * (*cpu_after - *cpu_before) / wall_ns;
-    all_met &= percent < 1;
-    std::printf("CPU in timed pause:  %.3f%% of one core over %.1f s (goal < 1%%): %s\n", percent, wall_ns / 1e9,
-                Verdict(percent < 1));
-  }
+  all_met &= ReportCpu("CPU in timed pause:", process.pid(), [&] {
+    process.Send("\r");  // the e-mail address: the pause begins
+    return process.WaitFor(MenuShown, 3s);
+  });
   return all_met ? 0 : 1;
 }
