@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "platform/scripted_backend.h"
+#include "platform/testing/scripted_backend.h"
 #include "verse/glyph_text.h"
 
 namespace {

@@ -1,8 +1,11 @@
+#include <string>
+
 #include "platform/terminal.h"
-#include "verse/piece.h"
+#include "verse/pieces.h"
 #include "verse/viewer.h"
 
 int main() {
-  return platform::RunInTerminal(VERSE_PROGRAM_NAME,
-                                 [](platform::Machine& machine) { verse::RunViewer(machine, verse::ThisPiece()); });
+  return platform::RunInTerminal("verse" + std::to_string(VERSE_NUMBER), [](platform::Machine& machine) {
+    verse::RunViewer(machine, verse::pieces::OfDeliverable(VERSE_NUMBER));
+  });
 }

@@ -11,7 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "tests/e2e/pty_harness.h"
+#include "testsupport/pty_harness.h"
+#include "testsupport/temp_folder.h"
 
 namespace {
 
@@ -23,21 +24,14 @@ const std::string kUp = "\x1b[A";
 
 // A folder of its own for each run, as the current folder of `app`.
 struct Folder {
-  std::filesystem::path path;
-  Folder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qh-app-e2e-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    path = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
+  testsupport::TempFolder folder{"qh-app-e2e"};
+  std::filesystem::path path{folder.path()};
   std::string Read(const std::string& name) const {
-    std::ifstream in(path / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    testsupport::ReadFileIn(folder.path(), name, bytes);
+    return bytes;
   }
-  bool Empty() const { return std::filesystem::is_empty(path); }
+  bool Empty() const { return testsupport::ListingOf(folder.path()).empty(); }
 };
 
 std::string Repeat(std::string_view utf8, int times) {

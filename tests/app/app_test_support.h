@@ -2,20 +2,17 @@
 // What the tests of the application door share: reading the screen model as
 // a person sees it, typing keys the way a person does, and a whole run.
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "app/application_door.h"
 #include "platform/machine.h"
-#include "platform/scripted_backend.h"
-#include "tests/support/screen_text.h"
+#include "platform/testing/scripted_backend.h"
+#include "testsupport/screen_text.h"
+#include "testsupport/temp_folder.h"
 
 namespace app::testing {
 
@@ -83,27 +80,18 @@ struct DoorRun {
   int Run() { return platform::RunProgram(machine, RunApplicationDoor); }
 
   std::filesystem::path PathOf(std::string_view disk_name) const {
-    return std::filesystem::path(backend.folder()) / std::string(disk_name);
+    return testsupport::PathIn(backend.folder(), disk_name);
   }
   std::optional<std::string> ReadFile(std::string_view disk_name) const {
-    std::ifstream in(PathOf(disk_name), std::ios::binary);
-    if (!in) return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::string bytes;
+    if (!testsupport::ReadFileIn(backend.folder(), disk_name, bytes)) return std::nullopt;
+    return bytes;
   }
   void WriteFile(std::string_view disk_name, std::string_view bytes) const {
-    std::ofstream(PathOf(disk_name), std::ios::binary) << bytes;
+    testsupport::WriteFileIn(backend.folder(), disk_name, bytes);
   }
   // Names in the folder, sorted, hidden ones included.
-  std::string Listing() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(backend.folder())) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (const auto& name : names) out += (out.empty() ? "" : " ") + name;
-    return out;
-  }
+  std::string Listing() const { return testsupport::ListingOf(backend.folder()); }
 };
 
 }  // namespace app::testing

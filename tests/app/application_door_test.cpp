@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -92,9 +93,11 @@ TEST(ApplicationDoor, EscAtOnceWritesBannerAndGeneralBlockAndShowsTheClosingInst
   EXPECT_EQ(screen.cursor_col(), 1);
 }
 
-TEST(ApplicationDoor, SubmissionAddressComesFromTheBuild) {
-  EXPECT_EQ(SubmissionAddress(), QH_SUBMISSION_ADDRESS);
-  EXPECT_FALSE(SubmissionAddress().empty());
+TEST(ApplicationDoor, ClosingInstructionsNameTheAddressTheBuildWasGiven) {
+  DoorRun run;
+  run.type.Keys("\x1b").Answer("EMPTY");
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(RowText(run.machine.screen(), 3), std::string("  2) Email the .ZIP file to ") + QH_CONFIGURED_ADDRESS);
 }
 
 TEST(ApplicationDoor, ClosingInstructionsKeepTheirRowsForALongAddress) {

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "tests/doorkit/rig.h"
+#include "rig.h"
 
 namespace doorkit::testing {
 namespace {

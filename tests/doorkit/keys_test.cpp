@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/doorkit/rig.h"
+#include "rig.h"
 
 namespace doorkit::testing {
 namespace {

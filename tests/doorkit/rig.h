@@ -6,9 +6,9 @@
 
 #include "doorkit/doorkit.h"
 #include "platform/machine.h"
-#include "platform/scripted_backend.h"
-#include "platform/serial.h"
-#include "tests/support/screen_text.h"
+#include "platform/testing/scripted_backend.h"
+#include "platform/testing/fake_serial_driver.h"
+#include "testsupport/screen_text.h"
 
 namespace doorkit::testing {
 

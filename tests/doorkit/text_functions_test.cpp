@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/doorkit/rig.h"
+#include "rig.h"
 
 namespace doorkit::testing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "tests/doorkit/rig.h"
+#include "rig.h"
 
 namespace doorkit::testing {
 namespace {

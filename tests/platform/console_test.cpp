@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/machine.h"
-#include "platform/scripted_backend.h"
-#include "tests/support/screen_text.h"
+#include "platform/testing/scripted_backend.h"
+#include "testsupport/screen_text.h"
 
 namespace platform {
 namespace {

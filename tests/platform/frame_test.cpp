@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/machine.h"
-#include "platform/scripted_backend.h"
+#include "platform/testing/scripted_backend.h"
 
 namespace platform {
 namespace {

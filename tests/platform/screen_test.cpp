@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/screen.h"
-#include "tests/support/screen_text.h"
+#include "testsupport/screen_text.h"
 
 namespace platform {
 namespace {

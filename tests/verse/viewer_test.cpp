@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/scripted_backend.h"
+#include "platform/testing/scripted_backend.h"
 #include "verse/piece.h"
 #include "verse/viewer.h"
 

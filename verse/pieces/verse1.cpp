@@ -2,7 +2,7 @@
 // The gap in line 4 is the wire running out across the county, the indented lines drift
 // off as the voices in the copper do, and line 17 runs past the edge of the screen so that
 // its last word stands by itself on the next row.
-#include "verse/pieces/pieces.h"
+#include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse1() {
   static const Piece piece{
@@ -49,7 +49,3 @@ const verse::Piece& verse::pieces::Verse1() {
   };
   return piece;
 }
-
-#ifndef QH_PIECES_NO_THIS_PIECE
-const verse::Piece& verse::ThisPiece() { return pieces::Verse1(); }
-#endif

@@ -1,5 +1,5 @@
 // Tolvan: a dated note from the apple harvest, and what spring will make of it.
-#include "verse/pieces/pieces.h"
+#include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse2() {
   static const Piece piece{
@@ -44,7 +44,3 @@ const verse::Piece& verse::pieces::Verse2() {
   };
   return piece;
 }
-
-#ifndef QH_PIECES_NO_THIS_PIECE
-const verse::Piece& verse::ThisPiece() { return pieces::Verse2(); }
-#endif

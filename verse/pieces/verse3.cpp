@@ -1,5 +1,5 @@
 // Brackfen: the craft of a wall without mortar, one unbroken course of lines.
-#include "verse/pieces/pieces.h"
+#include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse3() {
   static const Piece piece{
@@ -29,7 +29,3 @@ const verse::Piece& verse::pieces::Verse3() {
   };
   return piece;
 }
-
-#ifndef QH_PIECES_NO_THIS_PIECE
-const verse::Piece& verse::ThisPiece() { return pieces::Verse3(); }
-#endif

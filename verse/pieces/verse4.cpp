@@ -1,6 +1,6 @@
 // Tolvan: a flood in the house. The first line says the title again, as the telling
 // begins with it.
-#include "verse/pieces/pieces.h"
+#include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse4() {
   static const Piece piece{
@@ -29,7 +29,3 @@ const verse::Piece& verse::pieces::Verse4() {
   };
   return piece;
 }
-
-#ifndef QH_PIECES_NO_THIS_PIECE
-const verse::Piece& verse::ThisPiece() { return pieces::Verse4(); }
-#endif

@@ -1,5 +1,5 @@
 // Tolvan: a grandmother at the washing line, in short lines and small stanzas.
-#include "verse/pieces/pieces.h"
+#include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse5() {
   static const Piece piece{
@@ -31,7 +31,3 @@ const verse::Piece& verse::pieces::Verse5() {
   };
   return piece;
 }
-
-#ifndef QH_PIECES_NO_THIS_PIECE
-const verse::Piece& verse::ThisPiece() { return pieces::Verse5(); }
-#endif

@@ -1,5 +1,5 @@
 // Mirewick: ringing an old number to hear one's own voice on the machine.
-#include "verse/pieces/pieces.h"
+#include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse6() {
   static const Piece piece{
@@ -27,7 +27,3 @@ const verse::Piece& verse::pieces::Verse6() {
   };
   return piece;
 }
-
-#ifndef QH_PIECES_NO_THIS_PIECE
-const verse::Piece& verse::ThisPiece() { return pieces::Verse6(); }
-#endif

@@ -1,5 +1,5 @@
 // Brackfen: a quarryman speaks to the sea that takes the same cliff he does.
-#include "verse/pieces/pieces.h"
+#include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse7() {
   static const Piece piece{
@@ -23,7 +23,3 @@ const verse::Piece& verse::pieces::Verse7() {
   };
   return piece;
 }
-
-#ifndef QH_PIECES_NO_THIS_PIECE
-const verse::Piece& verse::ThisPiece() { return pieces::Verse7(); }
-#endif

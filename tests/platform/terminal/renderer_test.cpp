@@ -6,7 +6,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal/ansi_colours.h"
-#include "tests/e2e/pty_harness.h"
+#include "testsupport/pty_harness.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/e2e/pty_harness.h"
+#include "testsupport/pty_harness.h"
+#include "testsupport/temp_folder.h"
 
 namespace {
 
@@ -29,21 +30,7 @@ constexpr int kCrashSignal = SIGILL;
 constexpr int kCrashSignal = SIGSEGV;
 #endif
 
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qh-e2e-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using testsupport::TempFolder;
 
 bool RowStarts(const pty::VtScreen& screen, int row, std::string_view text) {
   return screen.RowUtf8(row).rfind(text, 0) == 0;

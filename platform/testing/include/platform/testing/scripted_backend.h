@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "testsupport/temp_folder.h"
 
 namespace platform {
 
@@ -80,12 +81,12 @@ class ScriptedBackend final : public Backend {
   void LeaveGraphicsMode() override { in_graphics = false; }
   void SyncBusTime(std::int64_t ns) override { bus_ns = ns; }
   void ReportAfterEnd(std::string_view report) override { report_after_end = report; }
-  std::string WorkingDirectory() const override { return folder_; }
+  std::string WorkingDirectory() const override { return folder_.path(); }
 
-  const std::string& folder() const { return folder_; }
+  const std::string& folder() const { return folder_.path(); }
 
  private:
-  std::string folder_;
+  testsupport::TempFolder folder_;
   std::vector<KeyText> immediate_;
   std::size_t immediate_next_ = 0;
   std::multimap<std::int64_t, KeyText> timed_;

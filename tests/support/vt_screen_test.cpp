@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/e2e/pty_harness.h"
+#include "testsupport/pty_harness.h"
 
 namespace {
 

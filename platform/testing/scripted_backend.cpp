@@ -1,23 +1,12 @@
-#include "platform/scripted_backend.h"
-
-#include <stdlib.h>
+#include "platform/testing/scripted_backend.h"
 
 #include <chrono>
-#include <filesystem>
 
 namespace platform {
 
-ScriptedBackend::ScriptedBackend() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qh-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a test folder");
-  folder_ = pattern;
-  last_key_cs_ = clock_cs_;
-}
+ScriptedBackend::ScriptedBackend() { last_key_cs_ = clock_cs_; }
 
-ScriptedBackend::~ScriptedBackend() {
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
+ScriptedBackend::~ScriptedBackend() = default;
 
 void ScriptedBackend::QueueKeys(std::string_view chars) {
   for (char c : chars) immediate_.push_back(KeyText(1, c));

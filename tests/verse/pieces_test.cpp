@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "verse/pieces/pieces.h"
+#include "verse/pieces.h"
 
 namespace {
 

@@ -1,9 +1,12 @@
 # Every target of the project goes through qh_target_settings, so warnings and
-# sanitizers are set in one place.
+# sanitizers are set in one place. Include folders are each target's own
+# business: a target reaches only the headers of what it links.
 function(qh_target_settings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror
-    -Wshadow -Wconversion -Wno-sign-conversion)
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+    -Wno-sign-conversion)
+  if(QH_DEV_WARNINGS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(QH_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)

@@ -1,5 +1,5 @@
 #pragma once
-// The content of one literature deliverable, bound in when it is built.
+// The content of one literature deliverable.
 
 #include <cstdint>
 #include <string_view>
@@ -18,8 +18,5 @@ struct Piece {
   std::string_view Title;   // without the two spaces a page writes before it
   std::vector<PiecePage> Pages;
 };
-
-// The piece of this deliverable: each verseN links exactly one definition.
-const Piece& ThisPiece();
 
 }  // namespace verse

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/scripted_backend.h"
+#include "platform/testing/scripted_backend.h"
 
 namespace platform {
 namespace {

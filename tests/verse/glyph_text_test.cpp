@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/machine.h"
-#include "platform/scripted_backend.h"
-#include "tests/glyph/glyph_font.h"
+#include "platform/testing/scripted_backend.h"
+#include "testsupport/glyph_font.h"
 
 namespace verse {
 namespace {

@@ -13,13 +13,14 @@
 #include <memory>
 #include <string>
 
-#include "app_test_support.h"
+#include "machine_rig.h"
+#include "testsupport/screen_text.h"
 #include "platform/errors.h"
 
 namespace platform {
 namespace {
 
-using app::testing::DoorRun;
+using testing::MachineRig;
 
 TEST(Files, SystemErrorsBecomeTheMessagesOfTheOldSystem) {
   struct Case {
@@ -56,7 +57,7 @@ TEST(Files, SystemErrorsBecomeTheMessagesOfTheOldSystem) {
 
 // Keeps the error number instead of ending the program.
 struct Caught {
-  DoorRun run;
+  MachineRig run;
   int error = 0;
   Caught() {
     run.machine.SetErrorHandler([this](int number) {
@@ -85,7 +86,7 @@ TEST(Files, OutputGrowsInAHiddenFileAndTakesTheNameOnlyOnClose) {
 }
 
 TEST(Files, AnOutputFileNeverClosedLeavesTheOldOneAndNoTrace) {
-  DoorRun run;
+  MachineRig run;
   run.WriteFile("APP", "old");
   auto machine = std::make_unique<Machine>(run.backend, "app");
   const std::int16_t n = machine->files().FreeFile();
@@ -176,7 +177,7 @@ TEST(Files, PlainNamesOnlyAndNoDevices) {
   t.files().Close(1);
   EXPECT_EQ(t.error, 0);
   EXPECT_EQ(t.run.Listing(), "");
-  EXPECT_EQ(app::testing::RowText(t.run.machine.screen(), 1), "hi");
+  EXPECT_EQ(testsupport::RowText(t.run.machine.screen(), 1), "hi");
 }
 
 TEST(Files, AFileWithoutWriteBitsIsReadOnlyEvenForRoot) {

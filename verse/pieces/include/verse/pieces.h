@@ -1,6 +1,5 @@
 #pragma once
-// Every piece by a name of its own, so that one program can hold all seven side by side.
-// A deliverable links one of them and reaches it through ThisPiece().
+// The seven pieces, each by a name of its own; deliverable verseN shows piece N.
 
 #include "verse/piece.h"
 
@@ -13,5 +12,8 @@ const Piece& Verse4();
 const Piece& Verse5();
 const Piece& Verse6();
 const Piece& Verse7();
+
+// The piece of deliverable `number` (1 to 7).
+const Piece& OfDeliverable(int number);
 
 }  // namespace verse::pieces

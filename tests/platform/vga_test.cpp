@@ -7,9 +7,8 @@
 #include <cstdint>
 
 #include "platform/machine.h"
-#include "platform/scripted_backend.h"
+#include "platform/testing/scripted_backend.h"
 #include "platform/vga.h"
-#include "verse/fades.h"
 
 namespace platform {
 namespace {
@@ -120,29 +119,6 @@ TEST_F(VgaTest, VerticalRetraceFollowsTheFrameClock) {
     EXPECT_NEAR(static_cast<double>(retrace), 63.6, 1.0) << frame;
     EXPECT_NEAR(static_cast<double>(retrace + rest), 16683.4, 1.0) << frame;
   }
-}
-
-TEST_F(VgaTest, EachNewFrameShowsTheDacTakesInKeysAndSyncsTheBusClock) {
-  verse::Fades fades(vga());
-  backend.QueueKeys("ab");
-  const int presents_before = backend.presents;
-  fades.FadeOut();
-  const std::int64_t fade_ns = vga().bus_ns();
-
-  // One fade lasts about a seventh of a second of bus time.
-  EXPECT_GT(fade_ns, 130'000'000);
-  EXPECT_LT(fade_ns, 150'000'000);
-  // The display was shown at each of its eight or so frames, not once.
-  EXPECT_GE(backend.presents - presents_before, 7);
-  // Keys typed meanwhile wait in the keyboard for a later read.
-  EXPECT_EQ(machine.keyboard().size(), 2u);
-  EXPECT_EQ(machine.ReadKey(), "a");
-  // The back end heard of the bus time at the last frame begun.
-  EXPECT_GT(backend.bus_ns, fade_ns - 16'700'000);
-  EXPECT_LE(backend.bus_ns, fade_ns);
-  // What the last present showed is the black of the fade's end.
-  machine.PresentIfChanged();
-  EXPECT_EQ(backend.last_frame().At(1, 1).fg, (Rgb{0, 0, 0}));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "tests/e2e/pty_harness.h"
+#include "testsupport/pty_harness.h"
 
 #include <errno.h>
 #include <fcntl.h>
