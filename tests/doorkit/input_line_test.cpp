@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ struct KeyRuleCase {
 };
 
 class InputLineKeyRules : public ::testing::TestWithParam<KeyRuleCase> {};
+
+// ctest lists each case by its name, the same in every build.
+void PrintTo(const KeyRuleCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(InputLineKeyRules, EchoesAndReturnsAsTyped) {
   const KeyRuleCase& c = GetParam();

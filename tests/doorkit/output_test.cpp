@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -107,6 +109,9 @@ Events Record(const OrderCase& c, bool note_checks) {
 }
 
 class OutputOrder : public ::testing::TestWithParam<OrderCase> {};
+
+// ctest lists each case by its name, the same in every build.
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(OutputOrder, LocalSideFirstThenTheCaller) { EXPECT_EQ(Record(GetParam(), false), GetParam().want); }
 
@@ -222,6 +227,11 @@ struct CodeCase {
 };
 
 class CodeCharacters : public ::testing::TestWithParam<CodeCase> {};
+
+// ctest lists each case by its values, the same in every build.
+void PrintTo(const CodeCase& c, std::ostream* os) {
+  *os << "code " << static_cast<int>(static_cast<unsigned char>(c.code));
+}
 
 TEST_P(CodeCharacters, DecodeToTheirColour) {
   const CodeCase& c = GetParam();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 
 #include "rig.h"
@@ -14,6 +16,11 @@ struct SgrCase {
 };
 
 class SgrSequenceBodies : public ::testing::TestWithParam<SgrCase> {};
+
+// ctest lists each case by its values, the same in every build.
+void PrintTo(const SgrCase& c, std::ostream* os) {
+  *os << "foreground " << c.foreground << ", background " << c.background;
+}
 
 TEST_P(SgrSequenceBodies, BuildsTheBody) {
   const SgrCase& c = GetParam();

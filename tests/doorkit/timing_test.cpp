@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <optional>
 
 #include "rig.h"
@@ -20,6 +22,11 @@ struct PauseCase {
 // Starting the clock near midnight would look like hours of idling to the
 // script, hence the longer idle limit.
 class WaitSecondsEnd : public ::testing::TestWithParam<PauseCase> {};
+
+// ctest lists each case by its values, the same in every build.
+void PrintTo(const PauseCase& c, std::ostream* os) {
+  *os << "begin " << c.begin_cs << " cs, " << c.seconds << " s";
+}
 
 TEST_P(WaitSecondsEnd, EndsAtTheRoundedStartPlusTheSeconds) {
   const PauseCase& c = GetParam();
@@ -73,6 +80,9 @@ struct TimeOutCase {
 };
 
 class InputLineTimeOut : public ::testing::TestWithParam<TimeOutCase> {};
+
+// ctest lists each case by its name, the same in every build.
+void PrintTo(const TimeOutCase& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(InputLineTimeOut, EndsWithTheEmptyTextOnTime) {
   const TimeOutCase& c = GetParam();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <sys/wait.h>
 
 #include <chrono>
@@ -46,6 +48,9 @@ std::set<std::string> TruecolorForegrounds(const std::string& raw) {
 bool Lit(const pty::VtScreen& s, int row, int col) { return s.Fg(row, col) == platform::Rgb{255, 255, 255}; }
 
 class EveryDeliverable : public ::testing::TestWithParam<Deliverable> {};
+
+// ctest lists each case by its name, the same in every build.
+void PrintTo(const Deliverable& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(EveryDeliverable, ShowsTitleCardPagesAndSignatureThenGivesTheTerminalBack) {
   const Deliverable& d = GetParam();
