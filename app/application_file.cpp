@@ -33,19 +33,19 @@ struct FileBlock {
 };
 
 constexpr std::array<FileBlock, kCategoryCount> kBlocks{{
-    {Category::Ansi, ".,[ Ansi Information ],.", {"Years Drawing Ansi: ", "Pieces Per Month  : "}},
-    {Category::Ascii, ".,[ Ascii Information ],.", {"Years Drawing Ascii: ", "Pieces Per Month   : "}},
-    {Category::VGA, ".,[ VGA Information ],.", {"Years Drawing VGA: ", "Pieces Per Month : "}},
+    {Category::kAnsi, ".,[ Ansi Information ],.", {"Years Drawing Ansi: ", "Pieces Per Month  : "}},
+    {Category::kAscii, ".,[ Ascii Information ],.", {"Years Drawing Ascii: ", "Pieces Per Month   : "}},
+    {Category::kVga, ".,[ VGA Information ],.", {"Years Drawing VGA: ", "Pieces Per Month : "}},
     // The page asks "Years Drawing"; the file speaks of writing.
-    {Category::Liturature, ".,[ Liturature Information ],.",
+    {Category::kLiterature, ".,[ Liturature Information ],.",
      {"Years Writing Lit: ", "Pieces Per Month : "}},
-    {Category::Modding, ".,[ Modding Information ],.",
+    {Category::kModding, ".,[ Modding Information ],.",
      {"BBS Programs Modded: ", "Time Mod Takes     : ", "Pieces Per Month   : "}},
-    {Category::Coding, ".,[ Coding Information ],.",
+    {Category::kCoding, ".,[ Coding Information ],.",
      {"Languages Used  : ", "Time Per Program: ", "Pieces Per Month: "}},
-    {Category::Tracking, ".,[ Tracking Information ],.",
+    {Category::kTracking, ".,[ Tracking Information ],.",
      {"Programs Used   : ", "Time Per Track  : ", "Pieces Per Month: "}},
-    {Category::Distro, ".,[ Distro Information ],.",
+    {Category::kDistro, ".,[ Distro Information ],.",
      {"Board Name    : ", "Board Number  : ", "Board Location: ", "Board Software: "}},
 }};
 

@@ -3,12 +3,15 @@
 #include <string>
 
 #include "app/shaded_heading.h"
+#include "platform/colour.h"
 
 namespace app {
+
+namespace colour = platform::colour;
 namespace {
 
-constexpr int kFrameColour = 8;
-constexpr int kMarkColour = 3;
+constexpr int kFrameColour = colour::kDarkGrey;
+constexpr int kMarkColour = colour::kCyan;
 constexpr int kLabelColumns = 11;  // the label and its padding, columns 7 to 17
 
 void PrintFrameLine(platform::Screen& screen) {
@@ -39,12 +42,12 @@ void PrintItemRows(platform::Screen& screen, Category current, bool whole_rows) 
 void FullDraw(platform::Screen& screen) {
   screen.Clear();
   screen.Locate(1, 1);
-  screen.SetColour(11);
+  screen.SetColour(colour::kLightCyan);
   screen.Print("   ");
   PrintShadedHeading(screen, "Quillharbour");
   screen.NewLine();
   PrintFrameLine(screen);
-  PrintItemRows(screen, Category::Ansi, true);
+  PrintItemRows(screen, Category::kAnsi, true);
   PrintFrameLine(screen);
 }
 
@@ -58,7 +61,7 @@ void MarkRedraw(platform::Screen& screen, Category current) {
 std::optional<Category> RunCategoryMenu(platform::Machine& machine) {
   platform::Screen& screen = machine.screen();
   FullDraw(screen);
-  std::size_t current = Index(Category::Ansi);
+  std::size_t current = Index(Category::kAnsi);
   const platform::KeyText down = platform::ExtendedKey(platform::scan::kDown);
   const platform::KeyText up = platform::ExtendedKey(platform::scan::kUp);
   for (;;) {

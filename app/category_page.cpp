@@ -1,26 +1,29 @@
 #include "app/category_page.h"
 
 #include "app/field_table.h"
+#include "platform/colour.h"
 
 namespace app {
+
+namespace colour = platform::colour;
 namespace {
 
-constexpr int kTextColour = 7;
-constexpr int kBracketColour = 8;
-constexpr int kAnswerColour = 3;
+constexpr int kTextColour = colour::kLightGrey;
+constexpr int kBracketColour = colour::kDarkGrey;
+constexpr int kAnswerColour = colour::kCyan;
 constexpr std::int16_t kAnswerTimeoutS = 1800;
 
 enum class Treatment { kShow, kAsk, kSkip };
 
 Treatment TreatmentOf(const FieldRow& row, const ApplicationForm& form) {
   switch (row.target) {
-    case FieldTarget::Alias:
+    case FieldTarget::kAlias:
       return form.AliasGiven == "Yes" ? Treatment::kShow : Treatment::kAsk;
-    case FieldTarget::RealName:
+    case FieldTarget::kRealName:
       return form.RealNameGiven == "Yes" ? Treatment::kShow : Treatment::kAsk;
-    case FieldTarget::EmailAddress:
+    case FieldTarget::kEmailAddress:
       return form.EmailAsked == "Yes" ? Treatment::kSkip : Treatment::kAsk;
-    case FieldTarget::CategoryAnswer:
+    case FieldTarget::kCategoryAnswer:
       break;
   }
   return Treatment::kAsk;
@@ -28,10 +31,10 @@ Treatment TreatmentOf(const FieldRow& row, const ApplicationForm& form) {
 
 Text& TargetOf(const FieldRow& row, ApplicationForm& form) {
   switch (row.target) {
-    case FieldTarget::Alias: return form.Alias;
-    case FieldTarget::RealName: return form.RealName;
-    case FieldTarget::EmailAddress: return form.EmailAddress;
-    case FieldTarget::CategoryAnswer: break;
+    case FieldTarget::kAlias: return form.Alias;
+    case FieldTarget::kRealName: return form.RealName;
+    case FieldTarget::kEmailAddress: return form.EmailAddress;
+    case FieldTarget::kCategoryAnswer: break;
   }
   return form.Of(row.category).answers[static_cast<std::size_t>(row.answer)];
 }
@@ -55,10 +58,10 @@ void Ask(doorkit::DoorKit& kit, const FieldRow& row, ApplicationForm& form) {
   Text answer = kit.InputLine("", kAnswerTimeoutS, max_length);
   TargetOf(row, form) = answer;
   switch (row.target) {
-    case FieldTarget::Alias: form.AliasGiven = answer.empty() ? "No" : "Yes"; break;
-    case FieldTarget::RealName: form.RealNameGiven = answer.empty() ? "No" : "Yes"; break;
-    case FieldTarget::EmailAddress: form.EmailAsked = "Yes"; break;
-    case FieldTarget::CategoryAnswer: break;
+    case FieldTarget::kAlias: form.AliasGiven = answer.empty() ? "No" : "Yes"; break;
+    case FieldTarget::kRealName: form.RealNameGiven = answer.empty() ? "No" : "Yes"; break;
+    case FieldTarget::kEmailAddress: form.EmailAsked = "Yes"; break;
+    case FieldTarget::kCategoryAnswer: break;
   }
 }
 

@@ -1,4 +1,5 @@
 #include "app/closing_screens.h"
+#include "platform/colour.h"
 
 #include <array>
 
@@ -7,6 +8,8 @@
 #endif
 
 namespace app {
+
+namespace colour = platform::colour;
 namespace {
 
 struct Piece {
@@ -17,21 +20,21 @@ struct Piece {
 };
 
 constexpr std::array<Piece, 15> kClosingInstructions{{
-    {"Now do the following:", 7, true},
-    {"  ", 7, false},
-    {"1", 15, false},
-    {") Put some of your work into a .ZIP file with the gnereated app file.", 7, true},
-    {"  ", 7, false},
-    {"2", 15, false},
-    {") Email the .ZIP file to ", 7, false},
-    {"", 14, true, true},
-    {"                            or", 7, true},
-    {"     DCC send it to ", 7, false},
-    {"_[vorn]_", 14, false},
-    {" on EFNet irc in the channel #quillharbour", 7, true},
-    {"", 7, true},
-    {"We will email back to you wether you are accepted or not to let you know your", 7, true},
-    {"current status.", 7, true},
+    {"Now do the following:", colour::kLightGrey, true},
+    {"  ", colour::kLightGrey, false},
+    {"1", colour::kWhite, false},
+    {") Put some of your work into a .ZIP file with the gnereated app file.", colour::kLightGrey, true},
+    {"  ", colour::kLightGrey, false},
+    {"2", colour::kWhite, false},
+    {") Email the .ZIP file to ", colour::kLightGrey, false},
+    {"", colour::kYellow, true, true},
+    {"                            or", colour::kLightGrey, true},
+    {"     DCC send it to ", colour::kLightGrey, false},
+    {"_[vorn]_", colour::kYellow, false},
+    {" on EFNet irc in the channel #quillharbour", colour::kLightGrey, true},
+    {"", colour::kLightGrey, true},
+    {"We will email back to you wether you are accepted or not to let you know your", colour::kLightGrey, true},
+    {"current status.", colour::kLightGrey, true},
 }};
 
 void PrintPiece(platform::Screen& screen, const Piece& piece, std::string_view address) {
@@ -60,7 +63,7 @@ void ShowAbortScreen(platform::Machine& machine) {
   platform::Screen& screen = machine.screen();
   screen.Clear();
   screen.Locate(1, 1);
-  screen.SetColour(8);
+  screen.SetColour(colour::kDarkGrey);
   screen.PrintLine("Aborted.");
   machine.End(0);
 }

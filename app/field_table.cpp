@@ -10,60 +10,60 @@ using C = Category;
 using T = FieldTarget;
 
 constexpr std::array<FieldRow, 45> kFieldRows{{
-    {C::Ansi, 3, "Alias           ", 28, T::Alias},
-    {C::Ansi, 4, "Real Name       ", 28, T::RealName},
-    {C::Ansi, 5, "Years Drawing   ", 2, T::CategoryAnswer, 0},
-    {C::Ansi, 6, "Ansis Per Month ", 2, T::CategoryAnswer, 1},
-    {C::Ansi, 7, "Email Address   ", 28, T::EmailAddress},
+    {C::kAnsi, 3, "Alias           ", 28, T::kAlias},
+    {C::kAnsi, 4, "Real Name       ", 28, T::kRealName},
+    {C::kAnsi, 5, "Years Drawing   ", 2, T::kCategoryAnswer, 0},
+    {C::kAnsi, 6, "Ansis Per Month ", 2, T::kCategoryAnswer, 1},
+    {C::kAnsi, 7, "Email Address   ", 28, T::kEmailAddress},
 
     // The e-mail label is one narrower than the others on this page, so its
     // brackets stand one column further left.
-    {C::Ascii, 3, "Alias            ", 28, T::Alias},
-    {C::Ascii, 4, "Real Name        ", 28, T::RealName},
-    {C::Ascii, 5, "Years Drawing    ", 2, T::CategoryAnswer, 0},
-    {C::Ascii, 6, "Asciis Per Month ", 2, T::CategoryAnswer, 1},
-    {C::Ascii, 7, "Email Address   ", 28, T::EmailAddress},
+    {C::kAscii, 3, "Alias            ", 28, T::kAlias},
+    {C::kAscii, 4, "Real Name        ", 28, T::kRealName},
+    {C::kAscii, 5, "Years Drawing    ", 2, T::kCategoryAnswer, 0},
+    {C::kAscii, 6, "Asciis Per Month ", 2, T::kCategoryAnswer, 1},
+    {C::kAscii, 7, "Email Address   ", 28, T::kEmailAddress},
 
-    {C::VGA, 3, "Alias          ", 28, T::Alias},
-    {C::VGA, 4, "Real Name      ", 28, T::RealName},
-    {C::VGA, 5, "Years Drawing  ", 2, T::CategoryAnswer, 0},
-    {C::VGA, 6, "VGAs Per Month ", 2, T::CategoryAnswer, 1},
-    {C::VGA, 7, "Email Address  ", 28, T::EmailAddress},
+    {C::kVga, 3, "Alias          ", 28, T::kAlias},
+    {C::kVga, 4, "Real Name      ", 28, T::kRealName},
+    {C::kVga, 5, "Years Drawing  ", 2, T::kCategoryAnswer, 0},
+    {C::kVga, 6, "VGAs Per Month ", 2, T::kCategoryAnswer, 1},
+    {C::kVga, 7, "Email Address  ", 28, T::kEmailAddress},
 
-    {C::Liturature, 3, "Alias          ", 28, T::Alias},
-    {C::Liturature, 4, "Real Name      ", 28, T::RealName},
-    {C::Liturature, 5, "Years Drawing  ", 2, T::CategoryAnswer, 0},
-    {C::Liturature, 6, "Lits Per Month ", 2, T::CategoryAnswer, 1},
-    {C::Liturature, 7, "Email Address  ", 28, T::EmailAddress},
+    {C::kLiterature, 3, "Alias          ", 28, T::kAlias},
+    {C::kLiterature, 4, "Real Name      ", 28, T::kRealName},
+    {C::kLiterature, 5, "Years Drawing  ", 2, T::kCategoryAnswer, 0},
+    {C::kLiterature, 6, "Lits Per Month ", 2, T::kCategoryAnswer, 1},
+    {C::kLiterature, 7, "Email Address  ", 28, T::kEmailAddress},
 
-    {C::Modding, 3, "Alias            ", 28, T::Alias},
-    {C::Modding, 4, "Real Name        ", 28, T::RealName},
-    {C::Modding, 5, "Programs You Mod ", 28, T::CategoryAnswer, 0},
-    {C::Modding, 6, "Time Per Mod     ", 28, T::CategoryAnswer, 1},
-    {C::Modding, 7, "Pieces Per Month ", 2, T::CategoryAnswer, 2},
-    {C::Modding, 8, "Email Address    ", 28, T::EmailAddress},
+    {C::kModding, 3, "Alias            ", 28, T::kAlias},
+    {C::kModding, 4, "Real Name        ", 28, T::kRealName},
+    {C::kModding, 5, "Programs You Mod ", 28, T::kCategoryAnswer, 0},
+    {C::kModding, 6, "Time Per Mod     ", 28, T::kCategoryAnswer, 1},
+    {C::kModding, 7, "Pieces Per Month ", 2, T::kCategoryAnswer, 2},
+    {C::kModding, 8, "Email Address    ", 28, T::kEmailAddress},
 
-    {C::Coding, 3, "Alias            ", 28, T::Alias},
-    {C::Coding, 4, "Real Name        ", 28, T::RealName},
-    {C::Coding, 5, "Languages        ", 28, T::CategoryAnswer, 0},
-    {C::Coding, 6, "Time Per Program ", 28, T::CategoryAnswer, 1},
-    {C::Coding, 7, "Pieces Per Month ", 2, T::CategoryAnswer, 2},
-    {C::Coding, 8, "Email Address    ", 28, T::EmailAddress},
+    {C::kCoding, 3, "Alias            ", 28, T::kAlias},
+    {C::kCoding, 4, "Real Name        ", 28, T::kRealName},
+    {C::kCoding, 5, "Languages        ", 28, T::kCategoryAnswer, 0},
+    {C::kCoding, 6, "Time Per Program ", 28, T::kCategoryAnswer, 1},
+    {C::kCoding, 7, "Pieces Per Month ", 2, T::kCategoryAnswer, 2},
+    {C::kCoding, 8, "Email Address    ", 28, T::kEmailAddress},
 
-    {C::Tracking, 3, "Alias            ", 28, T::Alias},
-    {C::Tracking, 4, "Real Name        ", 28, T::RealName},
-    {C::Tracking, 5, "Programs You Use ", 28, T::CategoryAnswer, 0},
-    {C::Tracking, 6, "Time Per Track   ", 28, T::CategoryAnswer, 1},
-    {C::Tracking, 7, "Pieces Per Month ", 2, T::CategoryAnswer, 2},
-    {C::Tracking, 8, "Email Address    ", 28, T::EmailAddress},
+    {C::kTracking, 3, "Alias            ", 28, T::kAlias},
+    {C::kTracking, 4, "Real Name        ", 28, T::kRealName},
+    {C::kTracking, 5, "Programs You Use ", 28, T::kCategoryAnswer, 0},
+    {C::kTracking, 6, "Time Per Track   ", 28, T::kCategoryAnswer, 1},
+    {C::kTracking, 7, "Pieces Per Month ", 2, T::kCategoryAnswer, 2},
+    {C::kTracking, 8, "Email Address    ", 28, T::kEmailAddress},
 
-    {C::Distro, 3, "Alias            ", 28, T::Alias},
-    {C::Distro, 4, "Real Name        ", 28, T::RealName},
-    {C::Distro, 5, "Board Name       ", 28, T::CategoryAnswer, 0},
-    {C::Distro, 6, "Board Number     ", 28, T::CategoryAnswer, 1},
-    {C::Distro, 7, "BBS Location     ", 28, T::CategoryAnswer, 2},
-    {C::Distro, 8, "BBS Software     ", 28, T::CategoryAnswer, 3},
-    {C::Distro, 9, "Email Address    ", 28, T::EmailAddress},
+    {C::kDistro, 3, "Alias            ", 28, T::kAlias},
+    {C::kDistro, 4, "Real Name        ", 28, T::kRealName},
+    {C::kDistro, 5, "Board Name       ", 28, T::kCategoryAnswer, 0},
+    {C::kDistro, 6, "Board Number     ", 28, T::kCategoryAnswer, 1},
+    {C::kDistro, 7, "BBS Location     ", 28, T::kCategoryAnswer, 2},
+    {C::kDistro, 8, "BBS Software     ", 28, T::kCategoryAnswer, 3},
+    {C::kDistro, 9, "Email Address    ", 28, T::kEmailAddress},
 }};
 
 constexpr bool PagesInMenuOrder() {
@@ -76,7 +76,7 @@ static_assert(PagesInMenuOrder(), "RowsOf relies on each page's rows standing to
 
 constexpr bool AnswerSlotsFit() {
   for (const FieldRow& row : kFieldRows) {
-    if (row.target == T::CategoryAnswer &&
+    if (row.target == T::kCategoryAnswer &&
         (row.answer < 0 || row.answer >= static_cast<int>(kMaxCategoryAnswers))) {
       return false;
     }

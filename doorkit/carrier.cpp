@@ -32,10 +32,10 @@ std::int16_t DoorKit::CheckCarrier(const std::int16_t& trap) {
 
   if (trap == 0) {
     platform::Screen& screen = machine_.screen();
-    screen.SetColour(12);
+    screen.SetColour(platform::colour::kLightRed);
     screen.NewLine();
     screen.PrintLine(CentreText(kCarrierDropped));
-    screen.SetColour(7);
+    screen.SetColour(platform::colour::kLightGrey);
     machine_.files().CloseAll();
     CloseDoor();
   }

@@ -4,8 +4,11 @@
 
 #include "doorkit/doorkit.h"
 #include "verse/fades.h"
+#include "platform/colour.h"
 
 namespace verse {
+
+namespace colour = platform::colour;
 namespace {
 
 std::string Spaces(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
@@ -24,30 +27,30 @@ void WaitForPageKey(platform::Machine& machine, std::string_view key) {
 }  // namespace
 
 void WriteGlowRule(platform::Screen& screen, int width, int leading_spaces) {
-  screen.SetColour(15);
+  screen.SetColour(colour::kWhite);
   screen.Print(Spaces(leading_spaces) + "-");
-  screen.SetColour(7);
+  screen.SetColour(colour::kLightGrey);
   screen.Print("-");
-  screen.SetColour(8);
+  screen.SetColour(colour::kDarkGrey);
   screen.Print(std::string(static_cast<std::size_t>(width - 4), '-'));
-  screen.SetColour(7);
+  screen.SetColour(colour::kLightGrey);
   screen.Print("-");
-  screen.SetColour(15);
+  screen.SetColour(colour::kWhite);
   screen.Print("-");
   screen.NewLine();
 }
 
 void WriteShadedWord(platform::Screen& screen, std::string_view word, int leading_spaces) {
   const std::size_t n = word.size();
-  screen.SetColour(11);
+  screen.SetColour(colour::kLightCyan);
   screen.Print(Spaces(leading_spaces) + std::string(word.substr(0, 1)));
-  screen.SetColour(3);
+  screen.SetColour(colour::kCyan);
   screen.Print(word.substr(1, 1));
-  screen.SetColour(8);
+  screen.SetColour(colour::kDarkGrey);
   screen.Print(word.substr(2, n - 4));
-  screen.SetColour(3);
+  screen.SetColour(colour::kCyan);
   screen.Print(word.substr(n - 2, 1));
-  screen.SetColour(11);
+  screen.SetColour(colour::kLightCyan);
   screen.Print(word.substr(n - 1, 1));
   screen.NewLine();
 }
@@ -79,7 +82,7 @@ void RunViewer(platform::Machine& machine, const Piece& piece) {
     WriteGlowRule(screen, this_page.OpeningRuleWidth, 0);
     screen.PrintLine(std::string(kTitleIndent) + std::string(piece.Title));
     WriteGlowRule(screen, this_page.OpeningRuleWidth, 0);
-    screen.SetColour(7);
+    screen.SetColour(colour::kLightGrey);
     for (std::string_view line : this_page.Lines) screen.PrintLine(line);
     WriteGlowRule(screen, this_page.ClosingRuleWidth, 0);
     fades.FadeIn();
@@ -89,11 +92,11 @@ void RunViewer(platform::Machine& machine, const Piece& piece) {
   }
 
   screen.Locate(1, 1);
-  screen.SetColour(7);
+  screen.SetColour(colour::kLightGrey);
   screen.Print(piece.Handle);
-  screen.SetColour(15);
+  screen.SetColour(colour::kWhite);
   screen.Print(kSignatureSeparator);
-  screen.SetColour(7);
+  screen.SetColour(colour::kLightGrey);
   screen.Print(kSignatureGroupWord);
   screen.NewLine();
   fades.FadeIn();

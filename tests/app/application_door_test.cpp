@@ -138,23 +138,23 @@ TEST(ApplicationDoor, AWholeApplicationAcrossAllEightPages) {
   DoorRun run;
   Typist& type = run.type;
   // Distro first: alias, real name, its four rows and the e-mail address.
-  Open(type, Category::Distro);
+  Open(type, Category::kDistro);
   type.Answer("Zed").Answer("Zed Quill").Answer("Harbour BBS").Answer("555-0100").Answer("Coast")
       .Answer("Homebrew").Answer("zed@example.net").AfterPage();
   // Then every other page, which asks only its own rows.
-  Open(type, Category::Ansi);
+  Open(type, Category::kAnsi);
   type.Answer("10").Answer("4").AfterPage();
-  Open(type, Category::Ascii);
+  Open(type, Category::kAscii);
   type.Answer("9").Answer("3").AfterPage();
-  Open(type, Category::VGA);
+  Open(type, Category::kVga);
   type.Answer("8").Answer("2").AfterPage();
-  Open(type, Category::Liturature);
+  Open(type, Category::kLiterature);
   type.Answer("7").Answer("1").AfterPage();
-  Open(type, Category::Modding);
+  Open(type, Category::kModding);
   type.Answer("Door kits").Answer("An evening").Answer("5").AfterPage();
-  Open(type, Category::Coding);
+  Open(type, Category::kCoding);
   type.Answer("C++, asm").Answer("A week").Answer("6").AfterPage();
-  Open(type, Category::Tracking);
+  Open(type, Category::kTracking);
   type.Answer("Tracker").Answer("Two days").Answer("3").AfterPage();
   type.Keys("\x1b").Answer("ZED.APP");
   EXPECT_EQ(run.Run(), 0);
@@ -189,9 +189,9 @@ TEST(ApplicationDoor, AllEightPagesWithEveryAnswerEmptyMake1010Bytes) {
     Open(run.type, info.category);
     // Alias and real name stay empty, so every page asks them again; only the
     // first page asks the e-mail address.
-    std::size_t asked = 2 + (info.category == Category::Ansi ? 1 : 0);
-    asked += info.category == Category::Distro ? 4
-             : info.category >= Category::Modding ? 3
+    std::size_t asked = 2 + (info.category == Category::kAnsi ? 1 : 0);
+    asked += info.category == Category::kDistro ? 4
+             : info.category >= Category::kModding ? 3
                                                   : 2;
     for (std::size_t i = 0; i < asked; ++i) run.type.Keys("\r");
     run.type.AfterPage();
@@ -205,9 +205,9 @@ TEST(ApplicationDoor, AllEightPagesWithEveryAnswerEmptyMake1010Bytes) {
 
 TEST(ApplicationDoor, APageFinishedTwiceGivesOneBlockWithTheLaterAnswers) {
   DoorRun run;
-  Open(run.type, Category::Ansi);
+  Open(run.type, Category::kAnsi);
   run.type.Answer("Zed").Answer("ZQ").Answer("10").Answer("4").Answer("").AfterPage();
-  Open(run.type, Category::Ansi);
+  Open(run.type, Category::kAnsi);
   run.type.Answer("").Answer("7").AfterPage();
   run.type.Keys("\x1b").Answer("TWICE");
   EXPECT_EQ(run.Run(), 0);
@@ -219,10 +219,10 @@ TEST(ApplicationDoor, APageFinishedTwiceGivesOneBlockWithTheLaterAnswers) {
 
 TEST(ApplicationDoor, DistroBeforeAnsiStillWritesAnsiFirst) {
   DoorRun run;
-  Open(run.type, Category::Distro);
+  Open(run.type, Category::kDistro);
   run.type.Answer("Z").Answer("Q").Answer("b").Answer("n").Answer("l").Answer("s").Answer("e")
       .AfterPage();
-  Open(run.type, Category::Ansi);
+  Open(run.type, Category::kAnsi);
   run.type.Answer("1").Answer("2").AfterPage();
   run.type.Keys("\x1b").Answer("ORDER");
   EXPECT_EQ(run.Run(), 0);
@@ -240,7 +240,7 @@ TEST(ApplicationDoor, HighAndControlCharactersOfAnswersReachTheFileUnchanged) {
   std::string high;
   for (int c = 128; c <= 255; c += 5) high.push_back(static_cast<char>(c));  // 26 characters
   const std::string controls = "\x01\x07\x0A\x1A\x7F";
-  Open(run.type, Category::Ansi);
+  Open(run.type, Category::kAnsi);
   run.type.Answer(high).Answer(controls).Answer("\xFD\xFE").Answer("\x80").Answer("\xFF").AfterPage();
   run.type.Keys("\x1b").Answer("HIGH");
   EXPECT_EQ(run.Run(), 0);
@@ -254,7 +254,7 @@ TEST(ApplicationDoor, HighAndControlCharactersOfAnswersReachTheFileUnchanged) {
 
 TEST(ApplicationDoor, KeysDuringThePauseAreLostAndTheMenuComesBackWithTheMarkOnAnsi) {
   DoorRun run;
-  Open(run.type, Category::Distro);
+  Open(run.type, Category::kDistro);
   run.type.Answer("Z").Answer("Q").Answer("").Answer("").Answer("").Answer("").Answer("");
   // Typed during the pause: Down and Enter would open the Ascii page.
   run.type.Wait(10).Down().Keys("\r");

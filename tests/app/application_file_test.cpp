@@ -59,27 +59,27 @@ TEST(ApplicationFile, EachCompletedCategoryAddsItsBlock) {
     std::size_t bytes;
   };
   const Case cases[] = {
-      {Category::Ansi,
+      {Category::kAnsi,
        ".,[ Ansi Information ],.\r\nYears Drawing Ansi: \r\nPieces Per Month  : \r\n \r\n", 73},
-      {Category::Ascii,
+      {Category::kAscii,
        ".,[ Ascii Information ],.\r\nYears Drawing Ascii: \r\nPieces Per Month   : \r\n \r\n", 76},
-      {Category::VGA, ".,[ VGA Information ],.\r\nYears Drawing VGA: \r\nPieces Per Month : \r\n \r\n",
+      {Category::kVga, ".,[ VGA Information ],.\r\nYears Drawing VGA: \r\nPieces Per Month : \r\n \r\n",
        70},
-      {Category::Liturature,
+      {Category::kLiterature,
        ".,[ Liturature Information ],.\r\nYears Writing Lit: \r\nPieces Per Month : \r\n \r\n", 77},
-      {Category::Modding,
+      {Category::kModding,
        ".,[ Modding Information ],.\r\nBBS Programs Modded: \r\nTime Mod Takes     : \r\n"
        "Pieces Per Month   : \r\n \r\n",
        101},
-      {Category::Coding,
+      {Category::kCoding,
        ".,[ Coding Information ],.\r\nLanguages Used  : \r\nTime Per Program: \r\n"
        "Pieces Per Month: \r\n \r\n",
        91},
-      {Category::Tracking,
+      {Category::kTracking,
        ".,[ Tracking Information ],.\r\nPrograms Used   : \r\nTime Per Track  : \r\n"
        "Pieces Per Month: \r\n \r\n",
        93},
-      {Category::Distro,
+      {Category::kDistro,
        ".,[ Distro Information ],.\r\nBoard Name    : \r\nBoard Number  : \r\n"
        "Board Location: \r\nBoard Software: \r\n \r\n",
        103},
@@ -92,22 +92,22 @@ TEST(ApplicationFile, EachCompletedCategoryAddsItsBlock) {
     all += c.block;
   }
   // All eight, in menu order whatever order they were marked in.
-  const std::string eight = Written(Completed({Category::Distro, Category::Tracking, Category::Ansi,
-                                               Category::Coding, Category::VGA, Category::Modding,
-                                               Category::Liturature, Category::Ascii}));
+  const std::string eight = Written(Completed({Category::kDistro, Category::kTracking, Category::kAnsi,
+                                               Category::kCoding, Category::kVga, Category::kModding,
+                                               Category::kLiterature, Category::kAscii}));
   EXPECT_EQ(eight, all);
   EXPECT_EQ(eight.size(), 1010u);
 }
 
 TEST(ApplicationFile, AnswersFollowTheirLabelsByteForByte) {
-  ApplicationForm form = Completed({Category::Liturature, Category::Distro});
+  ApplicationForm form = Completed({Category::kLiterature, Category::kDistro});
   form.Alias = "Zed";
   form.RealName = " ";
   form.EmailAddress = "\x80\x9F\xE1\xFF\x01\x07\x7F";
-  form.Of(Category::Liturature).answers = {"12", "3"};
-  form.Of(Category::Distro).answers = {"The Board", "\xB0\xB1", "", "x \x1A y"};
+  form.Of(Category::kLiterature).answers = {"12", "3"};
+  form.Of(Category::kDistro).answers = {"The Board", "\xB0\xB1", "", "x \x1A y"};
   // Answers of a category that was never completed stay out of the file.
-  form.Of(Category::Ansi).answers = {"99", "99"};
+  form.Of(Category::kAnsi).answers = {"99", "99"};
   const std::string want = Banner() + General("Zed", " ", "\x80\x9F\xE1\xFF\x01\x07\x7F") +
                            ".,[ Liturature Information ],.\r\nYears Writing Lit: 12\r\n"
                            "Pieces Per Month : 3\r\n \r\n"
@@ -120,7 +120,7 @@ TEST(ApplicationFile, AnswersFollowTheirLabelsByteForByte) {
 TEST(ApplicationFile, OnlyAWholeYesMarksACategoryCompleted) {
   for (const Text mark : {"yes", "Yes ", "YES", "Y", ""}) {
     ApplicationForm form;
-    form.Of(Category::Ansi).Completed = mark;
+    form.Of(Category::kAnsi).Completed = mark;
     EXPECT_EQ(Written(form).size(), 326u) << mark;
   }
 }
@@ -129,7 +129,7 @@ TEST(ApplicationFile, EveryCategoryRowOfThePagesHasItsLabelInTheFile) {
   for (const CategoryInfo& info : kCategories) {
     std::size_t own_rows = 0;
     for (const FieldRow& row : RowsOf(info.category)) {
-      own_rows += row.target == FieldTarget::CategoryAnswer ? 1 : 0;
+      own_rows += row.target == FieldTarget::kCategoryAnswer ? 1 : 0;
     }
     ApplicationForm form = Completed({info.category});
     for (std::size_t i = 0; i < own_rows; ++i) form.Of(info.category).answers[i] = "#" + std::to_string(i);

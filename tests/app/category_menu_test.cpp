@@ -89,14 +89,14 @@ TEST(CategoryMenu, MarkFollowsUpAndDownAndStopsAtBothEnds) {
     Category marked;
   };
   const std::vector<Case> cases = {
-      {"no move", {}, Category::Ansi},
-      {"Up on Ansi stays", {kUp}, Category::Ansi},
-      {"one Down", {kDown}, Category::Ascii},
-      {"seven Downs reach Distro", Repeat(kDown, 7), Category::Distro},
-      {"an eighth Down stays on Distro", Repeat(kDown, 8), Category::Distro},
-      {"twelve Downs stay on Distro", Repeat(kDown, 12), Category::Distro},
-      {"Up from Distro", Then(Repeat(kDown, 9), kUp), Category::Tracking},
-      {"down and back up past the top", {kDown, kDown, kUp, kUp, kUp, kDown}, Category::Ascii},
+      {"no move", {}, Category::kAnsi},
+      {"Up on Ansi stays", {kUp}, Category::kAnsi},
+      {"one Down", {kDown}, Category::kAscii},
+      {"seven Downs reach Distro", Repeat(kDown, 7), Category::kDistro},
+      {"an eighth Down stays on Distro", Repeat(kDown, 8), Category::kDistro},
+      {"twelve Downs stay on Distro", Repeat(kDown, 12), Category::kDistro},
+      {"Up from Distro", Then(Repeat(kDown, 9), kUp), Category::kTracking},
+      {"down and back up past the top", {kDown, kDown, kUp, kUp, kUp, kDown}, Category::kAscii},
   };
   for (const Case& c : cases) {
     Menu menu;
@@ -135,7 +135,7 @@ TEST(CategoryMenu, IgnoresEveryOtherKeyAndDrawsNothingForIt) {
   // never again while the ignored keys are read.
   std::vector<std::uint64_t> generations;
   menu.backend.SetPollHook([&] { generations.push_back(menu.screen().generation()); });
-  EXPECT_EQ(RunCategoryMenu(menu.machine), Category::Ascii);
+  EXPECT_EQ(RunCategoryMenu(menu.machine), Category::kAscii);
   ExpectMenu(menu.screen(), 4, "after ignored keys");
   ASSERT_GE(generations.size(), 2u);
   EXPECT_EQ(generations[1], menu.screen().generation());
@@ -143,7 +143,7 @@ TEST(CategoryMenu, IgnoresEveryOtherKeyAndDrawsNothingForIt) {
 
 TEST(CategoryMenu, EnterOpensTheMarkedItemAndEscLeaves) {
   Menu enter;
-  EXPECT_EQ(enter.Run({kDown, kDown, kDown, "\r", kDown}), Category::Liturature);
+  EXPECT_EQ(enter.Run({kDown, kDown, kDown, "\r", kDown}), Category::kLiterature);
   Menu esc;
   EXPECT_EQ(esc.Run({kDown, "\x1b", "\r"}), std::nullopt);
 }

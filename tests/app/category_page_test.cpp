@@ -51,52 +51,52 @@ struct PageLayout {
 
 const std::vector<PageLayout>& Layouts() {
   static const std::vector<PageLayout> layouts = {
-      {Category::Ansi, "Ansi Application",
+      {Category::kAnsi, "Ansi Application",
        {{3, "Alias           ", 17, 46},
         {4, "Real Name       ", 17, 46},
         {5, "Years Drawing   ", 17, 20},
         {6, "Ansis Per Month ", 17, 20},
         {7, "Email Address   ", 17, 46}}},
-      {Category::Ascii, "Ascii Application",
+      {Category::kAscii, "Ascii Application",
        {{3, "Alias            ", 18, 47},
         {4, "Real Name        ", 18, 47},
         {5, "Years Drawing    ", 18, 21},
         {6, "Asciis Per Month ", 18, 21},
         {7, "Email Address   ", 17, 46}}},
-      {Category::VGA, "VGA Application",
+      {Category::kVga, "VGA Application",
        {{3, "Alias          ", 16, 45},
         {4, "Real Name      ", 16, 45},
         {5, "Years Drawing  ", 16, 19},
         {6, "VGAs Per Month ", 16, 19},
         {7, "Email Address  ", 16, 45}}},
-      {Category::Liturature, "Liturature Application",
+      {Category::kLiterature, "Liturature Application",
        {{3, "Alias          ", 16, 45},
         {4, "Real Name      ", 16, 45},
         {5, "Years Drawing  ", 16, 19},
         {6, "Lits Per Month ", 16, 19},
         {7, "Email Address  ", 16, 45}}},
-      {Category::Modding, "Modding Application",
+      {Category::kModding, "Modding Application",
        {{3, "Alias            ", 18, 47},
         {4, "Real Name        ", 18, 47},
         {5, "Programs You Mod ", 18, 47},
         {6, "Time Per Mod     ", 18, 47},
         {7, "Pieces Per Month ", 18, 21},
         {8, "Email Address    ", 18, 47}}},
-      {Category::Coding, "Coding Application",
+      {Category::kCoding, "Coding Application",
        {{3, "Alias            ", 18, 47},
         {4, "Real Name        ", 18, 47},
         {5, "Languages        ", 18, 47},
         {6, "Time Per Program ", 18, 47},
         {7, "Pieces Per Month ", 18, 21},
         {8, "Email Address    ", 18, 47}}},
-      {Category::Tracking, "Tracking Application",
+      {Category::kTracking, "Tracking Application",
        {{3, "Alias            ", 18, 47},
         {4, "Real Name        ", 18, 47},
         {5, "Programs You Use ", 18, 47},
         {6, "Time Per Track   ", 18, 47},
         {7, "Pieces Per Month ", 18, 21},
         {8, "Email Address    ", 18, 47}}},
-      {Category::Distro, "Distro Application",
+      {Category::kDistro, "Distro Application",
        {{3, "Alias            ", 18, 47},
         {4, "Real Name        ", 18, 47},
         {5, "Board Name       ", 18, 47},
@@ -217,8 +217,8 @@ TEST(CategoryPage, EachRowIsDrawnWholeBeforeItIsAskedAtItsInputColumnInGrey) {
 
 TEST(CategoryPage, LaterPageShowsAliasAndRealNameAndLeavesTheEmailRowOut) {
   Page page;
-  page.Run(Category::Ansi, "Zed\rZed Quill\r12\r3\rzed@example.net\r");
-  page.Run(Category::Distro, "The Board\r555-0100\rHarbour\rHomebrew\r");
+  page.Run(Category::kAnsi, "Zed\rZed Quill\r12\r3\rzed@example.net\r");
+  page.Run(Category::kDistro, "The Board\r555-0100\rHarbour\rHomebrew\r");
 
   const platform::Screen& screen = page.screen();
   const std::vector<RowLayout>& rows = Layouts().back().rows;
@@ -230,22 +230,22 @@ TEST(CategoryPage, LaterPageShowsAliasAndRealNameAndLeavesTheEmailRowOut) {
 
   const ApplicationForm& form = page.form;
   EXPECT_EQ(form.EmailAddress, "zed@example.net");
-  EXPECT_EQ(form.Of(Category::Distro).answers,
+  EXPECT_EQ(form.Of(Category::kDistro).answers,
             (std::array<Text, 4>{"The Board", "555-0100", "Harbour", "Homebrew"}));
-  EXPECT_EQ(form.Of(Category::Ansi).answers[0], "12");
-  EXPECT_EQ(form.Of(Category::Distro).Completed, "Yes");
+  EXPECT_EQ(form.Of(Category::kAnsi).answers[0], "12");
+  EXPECT_EQ(form.Of(Category::kDistro).Completed, "Yes");
 }
 
 TEST(CategoryPage, AnEmailAddressLeftEmptyIsNeverAskedAgain) {
   Page page;
-  page.Run(Category::VGA, "a\rb\r1\r2\r\r");
+  page.Run(Category::kVga, "a\rb\r1\r2\r\r");
   EXPECT_EQ(page.form.EmailAsked, "Yes");
   // VGA again: the keys go to its own rows and nothing is left for an e-mail row.
-  page.Run(Category::VGA, "3\r4\r");
+  page.Run(Category::kVga, "3\r4\r");
   EXPECT_EQ(RowText(page.screen(), 7), "");
   EXPECT_EQ(page.form.EmailAddress, "");
-  EXPECT_EQ(page.form.Of(Category::VGA).answers[0], "3");
-  EXPECT_EQ(page.form.Of(Category::VGA).answers[1], "4");
+  EXPECT_EQ(page.form.Of(Category::kVga).answers[0], "3");
+  EXPECT_EQ(page.form.Of(Category::kVga).answers[1], "4");
 }
 
 TEST(CategoryPage, AliasAndRealNameAreAskedUntilGiven) {
@@ -267,7 +267,7 @@ TEST(CategoryPage, AliasAndRealNameAreAskedUntilGiven) {
     Page page;
     page.type.Keys(c.alias_keys).Wait(c.wait_after_cs).Answer("Real").Answer("1").Answer("2").Answer(
         "");
-    page.Run(Category::Ansi);
+    page.Run(Category::kAnsi);
     EXPECT_EQ(page.form.Alias, c.alias) << c.name;
     EXPECT_EQ(page.form.AliasGiven, c.given) << c.name;
     EXPECT_EQ(page.form.RealName, "Real") << c.name;
@@ -281,11 +281,11 @@ TEST(CategoryPage, AliasAndRealNameAreAskedUntilGiven) {
     page.type.AfterPage();
     if (asked_again) page.type.Answer("Later");
     page.type.Answer("5").Answer("6");
-    page.Run(Category::Ascii);
+    page.Run(Category::kAscii);
     EXPECT_EQ(page.form.Alias, asked_again ? Text("Later") : c.alias) << c.name;
     EXPECT_EQ(page.form.AliasGiven, "Yes") << c.name;
-    EXPECT_EQ(page.form.Of(Category::Ascii).answers[0], "5") << c.name;
-    EXPECT_EQ(page.form.Of(Category::Ascii).answers[1], "6") << c.name;
+    EXPECT_EQ(page.form.Of(Category::kAscii).answers[0], "5") << c.name;
+    EXPECT_EQ(page.form.Of(Category::kAscii).answers[1], "6") << c.name;
     EXPECT_EQ(Cells(page.screen(), 3, 19, 23), asked_again ? "Later" : c.alias + "    ") << c.name;
     EXPECT_EQ(Colours(page.screen(), 3, 19, 19), "3") << c.name;
   }
@@ -293,20 +293,20 @@ TEST(CategoryPage, AliasAndRealNameAreAskedUntilGiven) {
 
 TEST(CategoryPage, RealNameLeftEmptyIsAskedOnTheNextPage) {
   Page page;
-  page.Run(Category::Coding, "Zed\r\rC++\rweeks\r1\rz@x\r");
+  page.Run(Category::kCoding, "Zed\r\rC++\rweeks\r1\rz@x\r");
   EXPECT_EQ(page.form.RealNameGiven, "No");
   page.type.AfterPage().Answer("Zed Quill").Answer("Tracker").Answer("days").Answer("2");
-  page.Run(Category::Tracking);
+  page.Run(Category::kTracking);
   EXPECT_EQ(page.form.RealName, "Zed Quill");
   EXPECT_EQ(page.form.RealNameGiven, "Yes");
-  EXPECT_EQ(page.form.Of(Category::Tracking).answers[2], "2");
+  EXPECT_EQ(page.form.Of(Category::kTracking).answers[2], "2");
 }
 
 TEST(CategoryPage, RevisitAsksTheCategoryRowsAgainWithEmptyInteriors) {
   Page page;
-  page.Run(Category::Modding, "Zed\rZQ\rfrob\rages\r99\rz@x\r");
-  page.Run(Category::Modding, "\rhours\r\r");
-  const CategoryRecord& record = page.form.Of(Category::Modding);
+  page.Run(Category::kModding, "Zed\rZQ\rfrob\rages\r99\rz@x\r");
+  page.Run(Category::kModding, "\rhours\r\r");
+  const CategoryRecord& record = page.form.Of(Category::kModding);
   EXPECT_EQ(record.answers[0], "");
   EXPECT_EQ(record.answers[1], "hours");
   EXPECT_EQ(record.answers[2], "");
@@ -320,10 +320,10 @@ TEST(CategoryPage, RevisitAsksTheCategoryRowsAgainWithEmptyInteriors) {
 TEST(CategoryPage, AnswersStopAtTheInteriorWidth) {
   Page page;
   const std::string thirty(30, 'w');
-  page.Run(Category::Ansi, thirty + "\r" + "abc\r" + "123\r" + "4\r" + "\r");
+  page.Run(Category::kAnsi, thirty + "\r" + "abc\r" + "123\r" + "4\r" + "\r");
   EXPECT_EQ(page.form.Alias, std::string(28, 'w'));
   EXPECT_EQ(page.form.RealName, "abc");
-  EXPECT_EQ(page.form.Of(Category::Ansi).answers[0], "12");
+  EXPECT_EQ(page.form.Of(Category::kAnsi).answers[0], "12");
   ExpectRowDrawn(page.screen(), Layouts()[0].rows[0], std::string(28, 'w'), "full alias");
   ExpectRowDrawn(page.screen(), Layouts()[0].rows[2], "12", "full years");
 }
@@ -331,11 +331,11 @@ TEST(CategoryPage, AnswersStopAtTheInteriorWidth) {
 TEST(CategoryPage, StoresAnswersByteForByteWithoutValidation) {
   Page page;
   const std::string odd = "\x80\xE1\xFE\x01\x7F";
-  page.Run(Category::Ansi, odd + "\r  \r" + "xy\r" + "\xB0\r" + "\r");
+  page.Run(Category::kAnsi, odd + "\r  \r" + "xy\r" + "\xB0\r" + "\r");
   EXPECT_EQ(page.form.Alias, odd);
   EXPECT_EQ(page.form.RealName, "  ");
-  EXPECT_EQ(page.form.Of(Category::Ansi).answers[0], "xy");
-  EXPECT_EQ(page.form.Of(Category::Ansi).answers[1], "\xB0");
+  EXPECT_EQ(page.form.Of(Category::kAnsi).answers[0], "xy");
+  EXPECT_EQ(page.form.Of(Category::kAnsi).answers[1], "\xB0");
 }
 
 TEST(CategoryPage, EndsWithAOneSecondPauseThatSwallowsKeys) {
@@ -344,7 +344,7 @@ TEST(CategoryPage, EndsWithAOneSecondPauseThatSwallowsKeys) {
   const std::int64_t last_enter_cs = page.backend.clock_cs() + 10 * testing::Typist::kKeyGapCs;
   page.type.Wait(20).Keys("zz");  // typed during the pause
   page.type.Wait(300).Keys("q");  // typed well after it
-  page.Run(Category::Ansi);
+  page.Run(Category::kAnsi);
   const std::int64_t paused_cs = page.backend.clock_cs() - last_enter_cs;
   EXPECT_GE(paused_cs, 50);
   EXPECT_LE(paused_cs, 151);

@@ -17,7 +17,7 @@
 namespace {
 
 // What the first line of a page holds beyond ordinary words.
-enum class FirstLine { Words, Date, TitleAgain };
+enum class FirstLine { kWords, kDate, kTitleAgain };
 
 struct PageShape {
   std::size_t line_count;
@@ -30,7 +30,7 @@ struct PageShape {
   std::int16_t opening_rule_width;
   std::int16_t closing_rule_width;
   std::map<std::size_t, std::size_t> wide_gaps = {};  // line -> its one run of spaces between words
-  FirstLine first_line = FirstLine::Words;
+  FirstLine first_line = FirstLine::kWords;
 };
 
 struct PieceShape {
@@ -84,7 +84,7 @@ const std::vector<PieceShape>& Shapes() {
                   .rows_filled = 21,
                   .opening_rule_width = 48,
                   .closing_rule_width = 48,
-                  .first_line = FirstLine::Date},
+                  .first_line = FirstLine::kDate},
                  {.line_count = 9,
                   .space_lines = Spaces("  ", {2, 5, 8}),
                   .leading_spaces = 2,
@@ -114,7 +114,7 @@ const std::vector<PieceShape>& Shapes() {
                   .rows_filled = 18,
                   .opening_rule_width = 56,
                   .closing_rule_width = 56,
-                  .first_line = FirstLine::TitleAgain}}},
+                  .first_line = FirstLine::kTitleAgain}}},
       {.deliverable = "verse5",
        .piece = verse::pieces::Verse5,
        .handle = "Tolvan",
@@ -241,12 +241,12 @@ TEST_P(PieceShapeTest, PieceFitsTheShapeOfItsDeliverable) {
 
     const std::string first(page.Lines.front());
     switch (want.first_line) {
-      case FirstLine::Words:
+      case FirstLine::kWords:
         break;
-      case FirstLine::Date:
+      case FirstLine::kDate:
         EXPECT_TRUE(IsDateLine(first)) << first;
         break;
-      case FirstLine::TitleAgain:
+      case FirstLine::kTitleAgain:
         EXPECT_EQ(first, "  " + std::string(piece.Title));
         break;
     }

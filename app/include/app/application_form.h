@@ -13,7 +13,7 @@ namespace app {
 using platform::Text;
 
 // In menu order, which is also the order of the blocks in the application file.
-enum class Category { Ansi, Ascii, VGA, Liturature, Modding, Coding, Tracking, Distro };
+enum class Category { kAnsi, kAscii, kVga, kLiterature, kModding, kCoding, kTracking, kDistro };
 
 inline constexpr std::size_t kCategoryCount = 8;
 
@@ -25,14 +25,14 @@ struct CategoryInfo {
 };
 
 inline constexpr std::array<CategoryInfo, kCategoryCount> kCategories{{
-    {Category::Ansi, "Ansi", 3, "Ansi Application"},
-    {Category::Ascii, "Ascii", 4, "Ascii Application"},
-    {Category::VGA, "VGA", 5, "VGA Application"},
-    {Category::Liturature, "Liturature", 6, "Liturature Application"},
-    {Category::Modding, "Modding", 7, "Modding Application"},
-    {Category::Coding, "Coding", 8, "Coding Application"},
-    {Category::Tracking, "Tracking", 9, "Tracking Application"},
-    {Category::Distro, "Distro", 10, "Distro Application"},
+    {Category::kAnsi, "Ansi", 3, "Ansi Application"},
+    {Category::kAscii, "Ascii", 4, "Ascii Application"},
+    {Category::kVga, "VGA", 5, "VGA Application"},
+    {Category::kLiterature, "Liturature", 6, "Liturature Application"},
+    {Category::kModding, "Modding", 7, "Modding Application"},
+    {Category::kCoding, "Coding", 8, "Coding Application"},
+    {Category::kTracking, "Tracking", 9, "Tracking Application"},
+    {Category::kDistro, "Distro", 10, "Distro Application"},
 }};
 
 constexpr std::size_t Index(Category category) { return static_cast<std::size_t>(category); }

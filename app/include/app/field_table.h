@@ -11,7 +11,7 @@ namespace app {
 // What a row's answer fills; it also decides how the row is treated on each
 // visit: the alias and the real name are asked until given, the category's
 // own rows on every visit, the e-mail address once in a run.
-enum class FieldTarget { Alias, RealName, CategoryAnswer, EmailAddress };
+enum class FieldTarget { kAlias, kRealName, kCategoryAnswer, kEmailAddress };
 
 struct FieldRow {
   Category category;
