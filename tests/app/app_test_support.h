@@ -10,9 +10,9 @@
 
 #include "app/application_door.h"
 #include "platform/machine.h"
+#include "platform/testing/machine_rig.h"
 #include "platform/testing/scripted_backend.h"
 #include "testsupport/screen_text.h"
-#include "testsupport/temp_folder.h"
 
 namespace app::testing {
 
@@ -72,26 +72,10 @@ class Typist {
 };
 
 // One run of `app` on the scripted back end.
-struct DoorRun {
-  platform::ScriptedBackend backend;
-  platform::Machine machine{backend, "app"};
+struct DoorRun : platform::testing::MachineRig {
   Typist type{backend};
 
   int Run() { return platform::RunProgram(machine, RunApplicationDoor); }
-
-  std::filesystem::path PathOf(std::string_view disk_name) const {
-    return testsupport::PathIn(backend.folder(), disk_name);
-  }
-  std::optional<std::string> ReadFile(std::string_view disk_name) const {
-    std::string bytes;
-    if (!testsupport::ReadFileIn(backend.folder(), disk_name, bytes)) return std::nullopt;
-    return bytes;
-  }
-  void WriteFile(std::string_view disk_name, std::string_view bytes) const {
-    testsupport::WriteFileIn(backend.folder(), disk_name, bytes);
-  }
-  // Names in the folder, sorted, hidden ones included.
-  std::string Listing() const { return testsupport::ListingOf(backend.folder()); }
 };
 
 }  // namespace app::testing

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "machine_rig.h"
+#include "platform/testing/machine_rig.h"
 #include "testsupport/screen_text.h"
 #include "platform/errors.h"
 
