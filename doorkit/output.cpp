@@ -115,11 +115,13 @@ void DoorKit::EraseBack(const std::int16_t& count) {
       PrintConsole(kErase);
       continue;
     }
-    // In column 1 the erase stays in its cell, as the console device and the
-    // caller's terminal do with a backspace there.
+    // The erase takes the character the cursor follows: after an echo into
+    // the last column the cursor waits there to wrap, and follows that
+    // column's character. In column 1 the erase stays in its cell, as the
+    // console device and the caller's terminal do with a backspace there.
     platform::Screen& screen = machine_.screen();
     const int row = screen.cursor_row();
-    const int col = std::max(1, screen.cursor_col() - 1);
+    const int col = screen.wrap_pending() ? platform::Screen::kCols : std::max(1, screen.cursor_col() - 1);
     screen.Locate(row, col);
     screen.Print(" ");
     screen.Locate(row, col);

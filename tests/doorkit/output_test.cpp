@@ -285,6 +285,38 @@ TEST(ConsolePath, WritesAtTheCursorKeepingCellColoursAndAddingNoBreaks) {
   EXPECT_FALSE(rig.machine.files().IsOpen(1)) << "the console device is closed after each write";
 }
 
+// An echo that ends in column 80 leaves the cursor waiting there to wrap; a
+// Backspace then takes column 80, the next one column 79, and the next echo
+// lands on the erased cell.
+TEST(DirectPath, EraseBackAfterAnEchoIntoTheLastColumn) {
+  Rig rig;
+  rig.kit.state().LocalDirect = -1;
+  platform::Screen& screen = rig.machine.screen();
+  const std::string before(76, ' ');
+  screen.Locate(3, 77);
+  rig.kit.DoorPrint("abcd");
+
+  rig.kit.EraseBack(1);
+  EXPECT_EQ(rig.Row(3), before + "abc");
+  EXPECT_EQ(screen.cursor_col(), 80);
+  rig.kit.DoorPrint("x");
+  EXPECT_EQ(rig.Row(3), before + "abcx");
+  EXPECT_EQ(rig.Row(4), "");
+
+  rig.kit.EraseBack(2);
+  EXPECT_EQ(rig.Row(3), before + "ab");
+  EXPECT_EQ(screen.cursor_col(), 79);
+  rig.kit.DoorPrint("yz");
+  EXPECT_EQ(rig.Row(3), before + "abyz");
+  EXPECT_EQ(rig.Row(4), "");
+  EXPECT_EQ(screen.cursor_row(), 3);
+
+  rig.kit.EraseBack(4);
+  EXPECT_EQ(rig.Row(3), "");
+  EXPECT_EQ(screen.cursor_col(), 77);
+  EXPECT_EQ(rig.Sent(), "abcd\b \bx\b \b\b \byz\b \b\b \b\b \b\b \b");
+}
+
 TEST(DirectPath, EraseBackInTheFirstColumnStaysInItsCell) {
   Rig rig;
   rig.kit.state().LocalDirect = -1;

@@ -84,6 +84,27 @@ TEST_P(EveryDeliverable, ShowsTitleCardPagesAndSignatureThenGivesTheTerminalBack
 INSTANTIATE_TEST_SUITE_P(Verse, EveryDeliverable, ::testing::ValuesIn(kDeliverables),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// Esc and Enter typed one after the other, quicker than the wait for the
+// rest of a sequence: two keys. Esc does nothing on page 1, Enter turns it.
+TEST(VerseKeys, EscThenEnterTypedQuicklyTurnsThePage) {
+  pty::PtyProcess p({.argv = {pty::BinaryPath("verse1")}, .cwd = {}, .rows = 30, .cols = 80, .env = {"COLORTERM=truecolor"}});
+  ASSERT_TRUE(p.WaitFor([](const pty::VtScreen& s) { return ShowsAPage(s) && Lit(s, 1, 1) && s.Contains("Harrow Street"); }, 10s))
+      << p.screen().RowUtf8(1);
+
+  p.Send("\x1b");
+  p.Drain(30ms);  // two keystrokes, two writes
+  p.Send("\r");
+  ASSERT_TRUE(p.WaitForText("starlings", 5s)) << p.screen().RowUtf8(4);
+  EXPECT_FALSE(p.screen().Contains("Harrow Street"));
+
+  p.Send("\x1b");
+  ASSERT_TRUE(p.WaitFor([](const pty::VtScreen& s) { return s.RowUtf8(1).rfind("Mirewick/Quillharbour", 0) == 0; }, 5s))
+      << p.screen().RowUtf8(1);
+  const auto code = p.WaitExit(5s);
+  ASSERT_TRUE(code.has_value());
+  EXPECT_EQ(*code, 0);
+}
+
 TEST(VerseWithoutGraphics, DumbTerminalGetsIllegalFunctionCall) {
   pty::PtyProcess p({.argv = {pty::BinaryPath("verse3")}, .cwd = {}, .rows = 30, .cols = 80, .env = {"TERM=dumb"}});
   EXPECT_TRUE(p.WaitForText("Illegal function call", 5s)) << p.raw_output();

@@ -36,6 +36,8 @@ class Screen {
   // The column the next character goes to; after a character in column 80 of
   // display output it stays at 80 until the wrap happens.
   int cursor_col() const { return col_ > kCols ? kCols : col_; }
+  // A character went to column 80 and the cursor waits there to wrap.
+  bool wrap_pending() const { return col_ > kCols; }
   bool cursor_visible() const { return cursor_visible_; }
   void SetCursorVisible(bool visible);
 

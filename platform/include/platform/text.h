@@ -19,6 +19,8 @@ inline KeyText ExtendedKey(std::uint8_t scan) { return KeyText{'\0', static_cast
 
 // PC scan codes of the extended keys the keyboard produces.
 namespace scan {
+inline constexpr std::uint8_t kAltEsc = 1;
+inline constexpr std::uint8_t kShiftTab = 15;
 inline constexpr std::uint8_t kF1 = 59;  // F1..F10 are 59..68
 inline constexpr std::uint8_t kF10 = 68;
 inline constexpr std::uint8_t kHome = 71;
@@ -31,6 +33,9 @@ inline constexpr std::uint8_t kDown = 80;
 inline constexpr std::uint8_t kPgDn = 81;
 inline constexpr std::uint8_t kIns = 82;
 inline constexpr std::uint8_t kDel = 83;
+inline constexpr std::uint8_t kShiftF1 = 84;  // Shift-F1..F10 are 84..93
+inline constexpr std::uint8_t kCtrlF1 = 94;   // Ctrl-F1..F10 are 94..103
+inline constexpr std::uint8_t kAltF1 = 104;   // Alt-F1..F10 are 104..113
 inline constexpr std::uint8_t kF11 = 133;
 inline constexpr std::uint8_t kF12 = 134;
 }  // namespace scan

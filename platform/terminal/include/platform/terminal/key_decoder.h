@@ -22,13 +22,16 @@ class KeyDecoder {
   // A sequence longer than this is no key of ours; it is dropped whole.
   static constexpr std::size_t kMaxSequence = 32;
 
-  // timed: the bytes come from a terminal as they are typed, so an Esc with
-  // a byte that starts no sequence is Alt with a key, which is dropped. From
-  // a file or a pipe, where time tells nothing, it is the Esc key and the
-  // key of that byte.
+  // timed: the bytes come from a terminal as they are typed, one read at a
+  // time. An Esc and a byte that starts no sequence in one read are what the
+  // terminal sends for Alt with a key, and give the PC's Alt key. An Esc that
+  // ended its read is the Esc key unless the next read goes on with a key's
+  // sequence. From a file or a pipe, where reads and time tell nothing, an
+  // Esc before such a byte is the Esc key and the key of that byte.
   explicit KeyDecoder(bool timed = true) : timed_(timed) {}
 
-  // Decodes bytes that arrived at now_ms; complete keys are appended to keys.
+  // Decodes the bytes of one read, which arrived at now_ms; complete keys are
+  // appended to keys.
   void Feed(std::string_view bytes, std::int64_t now_ms, std::vector<KeyText>& keys);
   // Settles what waits on the timeout once now_ms has passed it: a lone Esc
   // becomes the Esc key, an unfinished sequence is dropped.
@@ -44,12 +47,18 @@ class KeyDecoder {
   void Byte(std::uint8_t byte, std::vector<KeyText>& keys);
   void Ordinary(std::uint8_t byte, std::vector<KeyText>& keys);
   void EndSequence(std::vector<KeyText>& keys);
+  void Abandon(std::vector<KeyText>& keys);
   void Reset();
 
   bool timed_;
   State state_ = State::kGround;
   std::string sequence_;  // the escape sequence so far, ESC included
   bool overlong_ = false;
+  // The Esc of sequence_ was the last byte of its read, so a person may have
+  // pressed it alone.
+  bool esc_ended_read_ = false;
+  // Two Escs in one read: Alt with Esc, unless the second starts a sequence.
+  bool esc_twice_ = false;
   std::int64_t started_ms_ = 0;
   char32_t utf8_cp_ = 0;
   int utf8_left_ = 0;
