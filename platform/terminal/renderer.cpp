@@ -375,6 +375,7 @@ void Renderer::SetTerminalSize(int rows, int cols) {
   term_rows_ = rows;
   term_cols_ = cols;
   valid_ = false;
+  notice_.clear();
 }
 
 int Renderer::visible_rows() const {
@@ -409,6 +410,59 @@ Renderer::Look Renderer::LookOf(const CellView& cell) const {
   return Look{cell.glyph, fg, bg, cell.blink};
 }
 
+bool Renderer::Overflows(const Frame& frame) const {
+  if (term_rows_ <= 0 || term_cols_ <= 0) return false;
+  if (frame.rows <= term_rows_ && frame.cols <= term_cols_) return false;
+  const Code black = BgCode(Rgb{});
+  for (int row = 1; row <= frame.rows; ++row) {
+    for (int col = row <= term_rows_ ? term_cols_ + 1 : 1; col <= frame.cols; ++col) {
+      Look look = LookOf(frame.At(row, col));
+      if (!look.blank() || look.bg != black) return true;
+    }
+  }
+  return false;
+}
+
+std::string Renderer::RenderNotice(const Frame& frame) {
+  shown_ = frame;
+  auto size = [](int cols, int rows) { return std::to_string(cols) + "x" + std::to_string(rows); };
+  std::string needed = size(frame.cols, frame.rows);
+  const std::string forms[] = {needed + " needed, " + size(term_cols_, term_rows_) + " here", needed + " needed",
+                               needed};
+  std::string text = forms[2].substr(0, static_cast<std::size_t>(term_cols_));
+  for (const std::string& form : forms) {
+    if (form.size() <= static_cast<std::size_t>(term_cols_)) {
+      text = form;
+      break;
+    }
+  }
+  if (text == notice_) return {};
+
+  Painter painter(Wire{}, Painter::Geometry{term_cols_, term_rows_, true});
+  painter.out() = "\x1b[0m\x1b[H\x1b[2J";
+  painter.set_wire(Wire{Pen{kTerminalDefault, kTerminalDefault, false}, true, 1, 1, true});
+  int len = static_cast<int>(text.size());
+  int row = (term_rows_ + 1) / 2;
+  int col = (term_cols_ - len) / 2 + 1;
+  painter.MoveTo(row, col);
+  painter.out() += text;
+  Wire wire = painter.wire();
+  wire.col = col + len;
+  if (col + len - 1 >= term_cols_) wire.cursor_known = false;
+  std::string out = std::move(painter.out());
+  if (!cursor_visibility_known_ || cursor_visible_) out += "\x1b[?25l";
+  cursor_visible_ = false;
+  cursor_visibility_known_ = true;
+
+  wire_ = wire;
+  notice_ = text;
+  notice_row_ = row;
+  valid_ = false;
+  model_.clear();
+  model_rows_ = model_cols_ = 0;
+  return out;
+}
+
 void Renderer::PlaceCursor(const Frame& frame, int rows, int cols, Painter& painter) const {
   if (frame.cursor_visible && frame.cursor_row >= 1 && frame.cursor_row <= rows && frame.cursor_col >= 1 &&
       frame.cursor_col <= cols) {
@@ -417,6 +471,7 @@ void Renderer::PlaceCursor(const Frame& frame, int rows, int cols, Painter& pain
 }
 
 std::string Renderer::Render(const Frame& frame) {
+  if (Overflows(frame)) return RenderNotice(frame);
   int rows = term_rows_ > 0 ? std::min(frame.rows, term_rows_) : frame.rows;
   int cols = term_cols_ > 0 ? std::min(frame.cols, term_cols_) : frame.cols;
   std::vector<Look> target;
@@ -485,10 +540,12 @@ std::string Renderer::Render(const Frame& frame) {
   model_cols_ = cols;
   shown_ = frame;
   valid_ = true;
+  notice_.clear();
   return out;
 }
 
 int Renderer::LastDrawnRow() const {
+  if (!notice_.empty()) return notice_row_;
   const Code black = BgCode(Rgb{});
   for (int row = model_rows_; row >= 1; --row) {
     for (int col = 1; col <= model_cols_; ++col) {

@@ -21,13 +21,15 @@ class Renderer {
  public:
   explicit Renderer(ColourDepth depth) : depth_(depth) {}
 
-  // The terminal's size; what does not fit is not drawn. A new size redraws
-  // in full.
+  // The terminal's size. A frame that has anything a person would see
+  // outside it is not cut: a line in the middle names the size it needs.
+  // A new size redraws in full.
   void SetTerminalSize(int rows, int cols);
   // What the terminal shows is unknown (a new screen, a resize): the next
   // frame clears it and draws everything.
   void Invalidate() {
     valid_ = false;
+    notice_.clear();
     wire_ = Wire{};
   }
 
@@ -71,6 +73,9 @@ class Renderer {
   Code FgCode(Rgb rgb) const;
   Code BgCode(Rgb rgb) const { return FgCode(rgb); }
   Look LookOf(const CellView& cell) const;
+  // Whether the frame has anything to see where the terminal ends.
+  bool Overflows(const Frame& frame) const;
+  std::string RenderNotice(const Frame& frame);
   // The bytes that show or hide the cursor where the frame wants it.
   void PlaceCursor(const Frame& frame, int rows, int cols, Painter& painter) const;
 
@@ -85,6 +90,9 @@ class Renderer {
   Wire wire_;
   bool cursor_visible_ = false;
   bool cursor_visibility_known_ = false;
+  // The line shown in place of a frame too large for the terminal.
+  std::string notice_;
+  int notice_row_ = 0;
 };
 
 }  // namespace platform::term

@@ -367,20 +367,110 @@ TEST(Renderer, BlanksAreErasedInTheirBackgroundWhereThatIsShorter) {
   }
 }
 
-TEST(Renderer, SmallTerminalShowsWhatFitsAndResizeRedraws) {
-  Renderer renderer(ColourDepth::k256);
-  renderer.SetTerminalSize(10, 40);
-  pty::VtScreen screen(10, 40);
-  Frame frame = Menu();
-  Print(frame, 3, 38, U"0123456789", kYellow);
-  screen.Feed(renderer.Render(frame));
-  ExpectShows(screen, frame, ColourDepth::k256);
-  EXPECT_EQ(screen.RowUtf8(4), "  [ ] Ascii                             ");  // nothing wrapped in
+// The application's screens leave row 25 empty, mostly: row 1 to 11 hold
+// the menu.
+Frame TextScreen() {
+  Frame frame = Blank(25, 80, kStandardColours[0]);
+  Print(frame, 1, 4, U"Quillharbour", kYellow, kStandardColours[0]);
+  for (int row = 2; row <= 11; ++row) Print(frame, row, 1, U": [ ] item :", kGrey, kStandardColours[0]);
+  return frame;
+}
+
+struct SizeCase {
+  const char* name;
+  Frame (*frame)();
+  int rows, cols;     // the terminal
+  std::string notice;  // empty: the frame is drawn
+};
+
+TEST(Renderer, AFrameLargerThanTheTerminalIsDrawnWhereWhatShowsFitsElseNamesTheSizeItNeeds) {
+  const SizeCase cases[] = {
+      {"an empty row 25 in 24 rows", TextScreen, 24, 80, ""},
+      {"a status line in row 25", [] {
+         Frame f = TextScreen();
+         Print(f, 25, 1, U"status", kGrey, kStandardColours[0]);
+         return f;
+       }, 24, 80, "80x25 needed, 80x24 here"},
+      {"a coloured background in row 25", [] {
+         Frame f = TextScreen();
+         Print(f, 25, 70, U" ", kGrey, kBlue);
+         return f;
+       }, 24, 80, "80x25 needed, 80x24 here"},
+      {"black on black in row 25", [] {
+         Frame f = TextScreen();
+         Print(f, 25, 1, U"unseen", kStandardColours[0], kStandardColours[0]);
+         return f;
+       }, 24, 80, ""},
+      {"a page of the viewer in 25 rows", Page, 25, 80, "80x30 needed, 80x25 here"},
+      {"the viewer's title card in 25 rows", [] {
+         Frame f = BlankGraphics();
+         Print(f, 2, 27, U"Quillharbour Literature", kYellow, kStandardColours[0]);
+         return f;
+       }, 25, 80, ""},
+      {"text past the right edge", [] {
+         Frame f = TextScreen();
+         Print(f, 5, 70, U"right", kGrey, kStandardColours[0]);
+         return f;
+       }, 25, 60, "80x25 needed, 60x25 here"},
+      {"a narrow terminal: the short form", Page, 12, 14, "80x30 needed"},
+      {"narrower still: the size alone", Page, 10, 6, "80x30"},
+      {"a larger terminal keeps its own colours outside the frame", Menu, 40, 120, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renderer renderer(ColourDepth::k256);
+    renderer.SetTerminalSize(c.rows, c.cols);
+    pty::VtScreen screen(c.rows, c.cols);
+    Frame frame = c.frame();
+    screen.Feed(renderer.Render(frame));
+    if (c.notice.empty()) {
+      ExpectShows(screen, frame, ColourDepth::k256);
+      for (int row = 1; row <= c.rows; ++row) {
+        for (int col = row <= frame.rows ? frame.cols + 1 : 1; col <= c.cols; ++col) {
+          ASSERT_EQ(screen.Bg(row, col), Rgb{}) << row << "," << col;
+        }
+      }
+      continue;
+    }
+    int notice_row = (c.rows + 1) / 2;
+    for (int row = 1; row <= c.rows; ++row) {
+      std::string want(static_cast<std::size_t>(c.cols), ' ');
+      if (row == notice_row) want.replace((want.size() - c.notice.size()) / 2, c.notice.size(), c.notice);
+      EXPECT_EQ(screen.RowUtf8(row), want) << "row " << row;
+      EXPECT_EQ(screen.Bg(row, 1), Rgb{}) << "row " << row;
+    }
+    EXPECT_FALSE(screen.cursor_visible());
+    EXPECT_EQ(renderer.LastDrawnRow(), notice_row);
+  }
+}
+
+TEST(Renderer, TheSizeNeededStaysUpUntilTheTerminalIsLargeEnough) {
+  Renderer renderer(ColourDepth::kTrue);
+  renderer.SetTerminalSize(25, 80);
+  pty::VtScreen screen(25, 80);
+  Frame page = Page();
+  screen.Feed(renderer.Render(page));
+  ASSERT_TRUE(screen.Contains("80x30 needed, 80x25 here"));
+  // The program runs on; what it draws changes nothing until there is room.
+  EXPECT_EQ(renderer.Render(page), "");
+  Print(page, 28, 1, U"the last line", kYellow, kStandardColours[0]);
+  EXPECT_EQ(renderer.Render(page), "");
+  // A terminal that may have lost what it showed gets the line again.
+  renderer.Invalidate();
+  pty::VtScreen again(25, 80);
+  again.Feed(renderer.Render(page));
+  EXPECT_TRUE(again.Contains("80x30 needed, 80x25 here"));
+
+  renderer.SetTerminalSize(30, 80);
+  screen.Resize(30, 80);
+  screen.Feed(renderer.Render(renderer.shown()));
+  ExpectShows(screen, page, ColourDepth::kTrue);
+  EXPECT_EQ(renderer.LastDrawnRow(), 29);
 
   renderer.SetTerminalSize(25, 80);
-  pty::VtScreen larger(25, 80);
-  larger.Feed(renderer.Render(frame));
-  ExpectShows(larger, frame, ColourDepth::k256);
+  screen.Resize(25, 80);
+  screen.Feed(renderer.Render(renderer.shown()));
+  EXPECT_TRUE(screen.Contains("80x30 needed, 80x25 here"));
 }
 
 TEST(Renderer, ATerminalOfUnknownSizeIsTakenToWaitToWrapAfterColumn80) {
