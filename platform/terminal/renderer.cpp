@@ -102,11 +102,280 @@ ColourDepth DepthFromEnvironment(const char* term, const char* colorterm) {
   return ColourDepth::k16;
 }
 
+// Writes the bytes of one frame and keeps track of what they do to the pen
+// and the cursor; a copy tries another way to the same screen.
+class Renderer::Painter {
+ public:
+  struct Geometry {
+    int margin_col;     // the column after which the terminal may wait to wrap
+    int last_row;       // the terminal's last row, which a line feed would scroll; 0: unknown
+    bool erase_to_end;  // the rows of the frame end where the terminal's do
+  };
+
+  Painter(const Wire& wire, const Geometry& geometry) : wire_(wire), geo_(geometry) {}
+
+  std::string& out() { return out_; }
+  const Wire& wire() const { return wire_; }
+  void set_wire(const Wire& wire) { wire_ = wire; }
+
+  static Look BlankOf(Code bg) { return Look{U' ', 0, bg, false}; }
+
+  // The background most of the blanks in looks have; fallback when none is
+  // blank.
+  static Code MostCommonBlankBg(const Look* looks, int count, Code fallback) {
+    std::vector<Code> codes;
+    for (int i = 0; i < count; ++i) {
+      if (looks[i].blank()) codes.push_back(looks[i].bg);
+    }
+    if (codes.empty()) return fallback;
+    std::sort(codes.begin(), codes.end());
+    Code best = codes.front();
+    std::size_t best_run = 0;
+    for (std::size_t i = 0; i < codes.size();) {
+      std::size_t j = i;
+      while (j < codes.size() && codes[j] == codes[i]) ++j;
+      if (j - i > best_run) {
+        best_run = j - i;
+        best = codes[i];
+      }
+      i = j;
+    }
+    return best;
+  }
+
+  void MoveTo(int row, int col) {
+    if (wire_.cursor_known && row == wire_.row && col == wire_.col) return;
+    out_ += MoveBytes(wire_, row, col);
+    wire_.row = row;
+    wire_.col = col;
+    wire_.cursor_known = true;
+  }
+
+  void SetPen(const Look& look) {
+    std::string params;
+    if (!wire_.pen_known) {
+      params = "0";
+      wire_.pen = Pen{kTerminalDefault, kTerminalDefault, false};
+      wire_.pen_known = true;
+    }
+    auto add = [&params](auto&& append) {
+      if (!params.empty()) params.push_back(';');
+      append();
+    };
+    Pen& pen = wire_.pen;
+    if (!look.blank() && look.fg != pen.fg) {
+      add([&] { AppendColour(params, look.fg, false); });
+      pen.fg = look.fg;
+    }
+    if (look.bg != pen.bg) {
+      add([&] { AppendColour(params, look.bg, true); });
+      pen.bg = look.bg;
+    }
+    if (!look.blank() && look.blink != pen.blink) {
+      add([&] { params += look.blink ? "5" : "25"; });
+      pen.blink = look.blink;
+    }
+    if (params.empty()) return;
+    out_ += "\x1b[";
+    out_ += params;
+    out_.push_back('m');
+  }
+
+  void Write(const Look& look, int row, int col) {
+    MoveTo(row, col);
+    SetPen(look);
+    AppendUtf8(out_, look.glyph);
+    wire_.col = col + 1;
+    // At the last column the terminal waits to wrap; only a move is sure then.
+    if (col >= geo_.margin_col || WidthUncertain(look.glyph)) wire_.cursor_known = false;
+  }
+
+  // Brings the row from model to target, trying whether an erase of the row
+  // from its first change on in its most common background is shorter.
+  void PaintRow(int row, const Look* target, Look* model, int cols) {
+    int first = 1;
+    while (first <= cols && target[first - 1] == model[first - 1]) ++first;
+    if (first > cols) return;
+
+    std::vector<Look> plain_model(model, model + cols);
+    Painter plain(wire_, geo_);
+    plain.PaintChanges(row, target, plain_model.data(), cols);
+
+    const Look* tail = target + (first - 1);
+    if (std::any_of(tail, target + cols, [](const Look& l) { return l.blank(); })) {
+      Code sweep_bg = MostCommonBlankBg(tail, cols - first + 1, 0);
+      std::vector<Look> swept_model(model, model + cols);
+      Painter swept(wire_, geo_);
+      swept.MoveTo(row, first);
+      swept.SetPen(BlankOf(sweep_bg));
+      swept.out_ += geo_.erase_to_end ? std::string("\x1b[K") : EraseCharsBytes(cols - first + 1);
+      std::fill(swept_model.begin() + (first - 1), swept_model.end(), BlankOf(sweep_bg));
+      swept.PaintChanges(row, target, swept_model.data(), cols);
+      if (swept.out_.size() < plain.out_.size()) {
+        Take(swept, swept_model, model);
+        return;
+      }
+    }
+    Take(plain, plain_model, model);
+  }
+
+ private:
+  // An unchanged cell between two changed ones is written again when that
+  // is shorter than a move over it.
+  static constexpr int kMaxGap = 8;
+
+  static std::string MoveBytes(const Wire& from, int row, int col, int last_row) {
+    std::string absolute = "\x1b[";
+    if (row != 1 || col != 1) AppendNumber(absolute, row);
+    if (col != 1) {
+      absolute.push_back(';');
+      AppendNumber(absolute, col);
+    }
+    absolute.push_back('H');
+    if (!from.cursor_known) return absolute;
+
+    std::string relative;
+    int dr = row - from.row;
+    if (dr > 0 && dr <= 2 && col == 1 && row <= last_row) {
+      // Line feeds, which scroll only from the terminal's last row, and it is
+      // not among the rows they leave.
+      relative = "\r" + std::string(static_cast<std::size_t>(dr), '\n');
+      return relative.size() < absolute.size() ? relative : absolute;
+    }
+    if (dr != 0) {
+      relative += "\x1b[";
+      if (std::abs(dr) != 1) AppendNumber(relative, std::abs(dr));
+      relative.push_back(dr > 0 ? 'B' : 'A');
+    }
+    int dc = col - from.col;
+    if (dc != 0) {
+      std::string horizontal;
+      if (col == 1) {
+        horizontal = "\r";
+      } else if (dc == -1) {
+        horizontal = "\b";
+      } else {
+        horizontal = "\x1b[";
+        if (std::abs(dc) != 1) AppendNumber(horizontal, std::abs(dc));
+        horizontal.push_back(dc > 0 ? 'C' : 'D');
+        std::string column = "\x1b[";
+        AppendNumber(column, col);
+        column.push_back('G');
+        if (column.size() < horizontal.size()) horizontal = column;
+      }
+      relative += horizontal;
+    }
+    return relative.size() < absolute.size() ? relative : absolute;
+  }
+
+  std::string MoveBytes(const Wire& from, int row, int col) const {
+    return MoveBytes(from, row, col, geo_.last_row);
+  }
+
+  static std::string EraseCharsBytes(int n) {
+    std::string bytes = "\x1b[";
+    if (n != 1) AppendNumber(bytes, n);
+    bytes.push_back('X');
+    return bytes;
+  }
+
+  void Take(Painter& other, const std::vector<Look>& other_model, Look* model) {
+    out_ += other.out_;
+    wire_ = other.wire_;
+    std::copy(other_model.begin(), other_model.end(), model);
+  }
+
+  // Whether writing the look with the pen as it is shows it right.
+  bool PenFits(const Look& look) const {
+    if (!wire_.pen_known || look.bg != wire_.pen.bg) return false;
+    return look.blank() || (look.fg == wire_.pen.fg && look.blink == wire_.pen.blink);
+  }
+
+  // Puts the cursor at the cell, over the cells before it in the row when
+  // writing them again is shorter than a move; those are as shown.
+  void Reach(int row, int col, const Look* target) {
+    if (wire_.cursor_known && wire_.row == row && wire_.col < col && col - wire_.col <= kMaxGap) {
+      std::string gap;
+      bool fits = true;
+      for (int c = wire_.col; c < col && fits; ++c) {
+        const Look& between = target[c - 1];
+        fits = PenFits(between) && between.glyph < 0x80;
+        if (fits) AppendUtf8(gap, between.glyph);
+      }
+      if (fits && gap.size() <= MoveBytes(wire_, row, col).size()) {
+        out_ += gap;
+        wire_.col = col;
+      }
+    }
+    MoveTo(row, col);
+  }
+
+  // Every changed cell of the row, from left to right.
+  void PaintChanges(int row, const Look* target, Look* model, int cols) {
+    for (int col = 1; col <= cols; ++col) {
+      const Look& want = target[col - 1];
+      if (want == model[col - 1]) continue;
+      if (want.blank()) {
+        col = PaintBlanks(row, col, target, model, cols);
+        continue;
+      }
+      Reach(row, col, target);
+      Write(want, row, col);
+      model[col - 1] = want;
+    }
+  }
+
+  // The run of blanks that begins with a changed blank at col: written as
+  // spaces, erased in place, or erased to the end of the row, whichever is
+  // shortest with the move to the next change. The last column it covers.
+  int PaintBlanks(int row, int col, const Look* target, Look* model, int cols) {
+    const Code bg = target[col - 1].bg;
+    auto same_blank = [&](int c) { return target[c - 1].blank() && target[c - 1].bg == bg; };
+    int end = col;
+    while (end < cols && same_blank(end + 1)) ++end;
+    int last = end;
+    while (target[last - 1] == model[last - 1]) --last;
+    int n = last - col + 1;
+    int next = 0;
+    for (int c = last + 1; c <= cols && next == 0; ++c) {
+      if (!(target[c - 1] == model[c - 1])) next = c;
+    }
+
+    Reach(row, col, target);
+    SetPen(BlankOf(bg));
+    Wire after_spaces = wire_;
+    after_spaces.col = last + 1;
+    if (last >= geo_.margin_col) after_spaces.cursor_known = false;
+    std::size_t spaces = static_cast<std::size_t>(n) + (next ? MoveBytes(after_spaces, row, next).size() : 0);
+    std::string erase = EraseCharsBytes(n);
+    std::size_t erase_cost = erase.size() + (next ? MoveBytes(wire_, row, next).size() : 0);
+    const std::string kEraseToEnd = "\x1b[K";
+    if (end == cols && geo_.erase_to_end && kEraseToEnd.size() < spaces && kEraseToEnd.size() <= erase_cost) {
+      out_ += kEraseToEnd;
+      std::copy(target + (col - 1), target + cols, model + (col - 1));
+      return cols;
+    }
+    if (erase_cost < spaces) {
+      out_ += erase;
+    } else {
+      out_.append(static_cast<std::size_t>(n), ' ');
+      wire_ = after_spaces;
+    }
+    std::copy(target + (col - 1), target + last, model + (col - 1));
+    return last;
+  }
+
+  Wire wire_;
+  Geometry geo_;
+  std::string out_;
+};
+
 void Renderer::SetTerminalSize(int rows, int cols) {
   if (rows == term_rows_ && cols == term_cols_) return;
   term_rows_ = rows;
   term_cols_ = cols;
   valid_ = false;
+  notice_.clear();
 }
 
 int Renderer::visible_rows() const {
@@ -132,159 +401,156 @@ Renderer::Code Renderer::FgCode(Rgb rgb) const {
   return kDirect | (Code{rgb.r} << 16) | (Code{rgb.g} << 8) | rgb.b;
 }
 
-bool Renderer::LooksSame(const CellView& a, const CellView& b) const {
-  if (a.glyph != b.glyph || BgCode(a.bg) != BgCode(b.bg)) return false;
-  return IsBlank(a.glyph) || (FgCode(a.fg) == FgCode(b.fg) && a.blink == b.blink);
-}
-
-bool Renderer::PenFits(const CellView& cell) const {
-  if (!pen_known_ || BgCode(cell.bg) != pen_.bg) return false;
-  return IsBlank(cell.glyph) || (FgCode(cell.fg) == pen_.fg && cell.blink == pen_.blink);
-}
-
-void Renderer::SetPen(const CellView& cell, std::string& out) {
-  std::string params;
-  if (!pen_known_) {
-    params = "0";
-    pen_ = Pen{kTerminalDefault, kTerminalDefault, false};
-    pen_known_ = true;
-  }
-  auto add = [&params](auto&& append) {
-    if (!params.empty()) params.push_back(';');
-    append();
-  };
-  bool blank = IsBlank(cell.glyph);
-  Code fg = FgCode(cell.fg);
+Renderer::Look Renderer::LookOf(const CellView& cell) const {
   Code bg = BgCode(cell.bg);
-  if (!blank && fg != pen_.fg) {
-    add([&] { AppendColour(params, fg, false); });
-    pen_.fg = fg;
-  }
-  if (bg != pen_.bg) {
-    add([&] { AppendColour(params, bg, true); });
-    pen_.bg = bg;
-  }
-  if (!blank && cell.blink != pen_.blink) {
-    add([&] { params += cell.blink ? "5" : "25"; });
-    pen_.blink = cell.blink;
-  }
-  if (params.empty()) return;
-  out += "\x1b[";
-  out += params;
-  out.push_back('m');
+  Code fg = FgCode(cell.fg);
+  // A glyph in the colour of its background shows nothing: a palette faded
+  // to black is a blank screen.
+  if (IsBlank(cell.glyph) || fg == bg) return Painter::BlankOf(bg);
+  return Look{cell.glyph, fg, bg, cell.blink};
 }
 
-std::string Renderer::MoveBytes(int row, int col) const {
-  std::string absolute = "\x1b[";
-  if (row != 1 || col != 1) AppendNumber(absolute, row);
-  if (col != 1) {
-    absolute.push_back(';');
-    AppendNumber(absolute, col);
-  }
-  absolute.push_back('H');
-  if (!cursor_known_) return absolute;
-
-  std::string relative;
-  int dr = row - cur_row_;
-  if (dr != 0) {
-    relative += "\x1b[";
-    if (std::abs(dr) != 1) AppendNumber(relative, std::abs(dr));
-    relative.push_back(dr > 0 ? 'B' : 'A');
-  }
-  int dc = col - cur_col_;
-  if (dc != 0) {
-    std::string horizontal;
-    if (col == 1) {
-      horizontal = "\r";
-    } else if (dc == -1) {
-      horizontal = "\b";
-    } else {
-      horizontal = "\x1b[";
-      if (std::abs(dc) != 1) AppendNumber(horizontal, std::abs(dc));
-      horizontal.push_back(dc > 0 ? 'C' : 'D');
-      std::string column = "\x1b[";
-      AppendNumber(column, col);
-      column.push_back('G');
-      if (column.size() < horizontal.size()) horizontal = column;
+bool Renderer::Overflows(const Frame& frame) const {
+  if (term_rows_ <= 0 || term_cols_ <= 0) return false;
+  if (frame.rows <= term_rows_ && frame.cols <= term_cols_) return false;
+  const Code black = BgCode(Rgb{});
+  for (int row = 1; row <= frame.rows; ++row) {
+    for (int col = row <= term_rows_ ? term_cols_ + 1 : 1; col <= frame.cols; ++col) {
+      Look look = LookOf(frame.At(row, col));
+      if (!look.blank() || look.bg != black) return true;
     }
-    relative += horizontal;
   }
-  return relative.size() < absolute.size() ? relative : absolute;
+  return false;
 }
 
-void Renderer::MoveTo(int row, int col, std::string& out) {
-  if (cursor_known_ && row == cur_row_ && col == cur_col_) return;
-  out += MoveBytes(row, col);
-  cur_row_ = row;
-  cur_col_ = col;
-  cursor_known_ = true;
+std::string Renderer::RenderNotice(const Frame& frame) {
+  shown_ = frame;
+  auto size = [](int cols, int rows) { return std::to_string(cols) + "x" + std::to_string(rows); };
+  std::string needed = size(frame.cols, frame.rows);
+  const std::string forms[] = {needed + " needed, " + size(term_cols_, term_rows_) + " here", needed + " needed",
+                               needed};
+  std::string text = forms[2].substr(0, static_cast<std::size_t>(term_cols_));
+  for (const std::string& form : forms) {
+    if (form.size() <= static_cast<std::size_t>(term_cols_)) {
+      text = form;
+      break;
+    }
+  }
+  if (text == notice_) return {};
+
+  Painter painter(Wire{}, Painter::Geometry{term_cols_, term_rows_, true});
+  painter.out() = "\x1b[0m\x1b[H\x1b[2J";
+  painter.set_wire(Wire{Pen{kTerminalDefault, kTerminalDefault, false}, true, 1, 1, true});
+  int len = static_cast<int>(text.size());
+  int row = (term_rows_ + 1) / 2;
+  int col = (term_cols_ - len) / 2 + 1;
+  painter.MoveTo(row, col);
+  painter.out() += text;
+  Wire wire = painter.wire();
+  wire.col = col + len;
+  if (col + len - 1 >= term_cols_) wire.cursor_known = false;
+  std::string out = std::move(painter.out());
+  if (!cursor_visibility_known_ || cursor_visible_) out += "\x1b[?25l";
+  cursor_visible_ = false;
+  cursor_visibility_known_ = true;
+
+  wire_ = wire;
+  notice_ = text;
+  notice_row_ = row;
+  valid_ = false;
+  model_.clear();
+  model_rows_ = model_cols_ = 0;
+  return out;
 }
 
-void Renderer::WriteCell(const CellView& cell, int row, int col, int margin_col, std::string& out) {
-  MoveTo(row, col, out);
-  SetPen(cell, out);
-  AppendUtf8(out, cell.glyph);
-  cur_col_ = col + 1;
-  // At the last column the terminal waits to wrap; only a move is sure then.
-  if (col >= margin_col || WidthUncertain(cell.glyph)) cursor_known_ = false;
+void Renderer::PlaceCursor(const Frame& frame, int rows, int cols, Painter& painter) const {
+  if (frame.cursor_visible && frame.cursor_row >= 1 && frame.cursor_row <= rows && frame.cursor_col >= 1 &&
+      frame.cursor_col <= cols) {
+    painter.MoveTo(frame.cursor_row, frame.cursor_col);
+  }
 }
 
 std::string Renderer::Render(const Frame& frame) {
-  std::string out;
-  bool full = !valid_ || frame.rows != shown_.rows || frame.cols != shown_.cols;
-  if (full) {
-    out += "\x1b[0m\x1b[H\x1b[2J";
-    pen_ = Pen{kTerminalDefault, kTerminalDefault, false};
-    pen_known_ = true;
-    cur_row_ = cur_col_ = 1;
-    cursor_known_ = true;
-  }
+  if (Overflows(frame)) return RenderNotice(frame);
   int rows = term_rows_ > 0 ? std::min(frame.rows, term_rows_) : frame.rows;
   int cols = term_cols_ > 0 ? std::min(frame.cols, term_cols_) : frame.cols;
-  // A terminal of unknown width may end right after the frame's last column.
-  int margin_col = term_cols_ > 0 ? term_cols_ : frame.cols;
-  // An unchanged cell between two changed ones is written again when that
-  // is shorter than a move over it.
-  constexpr int kMaxGap = 8;
+  std::vector<Look> target;
+  target.reserve(static_cast<std::size_t>(rows * cols));
   for (int row = 1; row <= rows; ++row) {
-    for (int col = 1; col <= cols; ++col) {
-      const CellView& cell = frame.At(row, col);
-      if (!full && LooksSame(cell, shown_.At(row, col))) continue;
-      if (!full && cursor_known_ && cur_row_ == row && cur_col_ < col && col - cur_col_ <= kMaxGap) {
-        std::string gap;
-        bool fits = true;
-        for (int c = cur_col_; c < col && fits; ++c) {
-          const CellView& between = frame.At(row, c);
-          fits = PenFits(between) && between.glyph < 0x80;
-          if (fits) AppendUtf8(gap, between.glyph);
-        }
-        if (fits && gap.size() <= MoveBytes(row, col).size()) {
-          out += gap;
-          cur_col_ = col;
-        }
-      }
-      WriteCell(cell, row, col, margin_col, out);
+    for (int col = 1; col <= cols; ++col) target.push_back(LookOf(frame.At(row, col)));
+  }
+  Painter::Geometry geometry{
+      // A terminal of unknown width may end right after the frame's last column.
+      term_cols_ > 0 ? term_cols_ : frame.cols,
+      term_rows_,
+      term_cols_ <= 0 || term_cols_ <= frame.cols,
+  };
+  auto paint = [&](Painter& painter, std::vector<Look>& model) {
+    for (int row = 1; row <= rows; ++row) {
+      std::size_t at = static_cast<std::size_t>((row - 1) * cols);
+      painter.PaintRow(row, target.data() + at, model.data() + at, cols);
+    }
+    PlaceCursor(frame, rows, cols, painter);
+  };
+
+  // Drawn anew: a clear in the most common background, which a terminal
+  // fills the screen with, and then what differs from it. Where the terminal
+  // is larger than the frame the clear keeps the terminal's own colours
+  // outside the frame.
+  bool covers = geometry.erase_to_end && (term_rows_ <= 0 || term_rows_ <= frame.rows);
+  const Code clear = covers ? Painter::MostCommonBlankBg(target.data(), rows * cols, BgCode(Rgb{})) : kTerminalDefault;
+  Painter full(Wire{Pen{kTerminalDefault, clear, false}, true, 1, 1, true}, geometry);
+  if (covers) {
+    full.out() = "\x1b[0;";
+    AppendColour(full.out(), clear, true);
+    full.out() += "m\x1b[H\x1b[2J";
+  } else {
+    full.out() = "\x1b[0m\x1b[H\x1b[2J";
+  }
+  std::vector<Look> full_model(target.size(), Painter::BlankOf(clear));
+  paint(full, full_model);
+  Painter* chosen = &full;
+  std::vector<Look>* chosen_model = &full_model;
+
+  // Or only what changed, when that is shorter.
+  bool same_shape = frame.rows == shown_.rows && frame.cols == shown_.cols && model_rows_ == rows &&
+                    model_cols_ == cols;
+  Painter diff(wire_, geometry);
+  std::vector<Look> diff_model;
+  if (valid_ && same_shape) {
+    diff_model = model_;
+    paint(diff, diff_model);
+    if (diff.out().size() <= full.out().size()) {
+      chosen = &diff;
+      chosen_model = &diff_model;
     }
   }
+
+  std::string out = std::move(chosen->out());
   bool cursor_shown = frame.cursor_visible && frame.cursor_row >= 1 && frame.cursor_row <= rows &&
                       frame.cursor_col >= 1 && frame.cursor_col <= cols;
-  if (cursor_shown) MoveTo(frame.cursor_row, frame.cursor_col, out);
   if (!cursor_visibility_known_ || cursor_shown != cursor_visible_) {
     out += cursor_shown ? "\x1b[?25h" : "\x1b[?25l";
     cursor_visible_ = cursor_shown;
     cursor_visibility_known_ = true;
   }
+  wire_ = chosen->wire();
+  model_ = std::move(*chosen_model);
+  model_rows_ = rows;
+  model_cols_ = cols;
   shown_ = frame;
   valid_ = true;
+  notice_.clear();
   return out;
 }
 
 int Renderer::LastDrawnRow() const {
-  if (!has_shown()) return 0;
-  for (int row = visible_rows(); row >= 1; --row) {
-    for (int col = 1; col <= shown_.cols; ++col) {
-      const CellView& cell = shown_.At(row, col);
-      if (!IsBlank(cell.glyph) || cell.bg != Rgb{}) return row;
+  if (!notice_.empty()) return notice_row_;
+  const Code black = BgCode(Rgb{});
+  for (int row = model_rows_; row >= 1; --row) {
+    for (int col = 1; col <= model_cols_; ++col) {
+      const Look& look = model_[static_cast<std::size_t>((row - 1) * model_cols_ + (col - 1))];
+      if (!look.blank() || look.bg != black) return row;
     }
   }
   return 0;

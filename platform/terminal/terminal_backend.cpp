@@ -176,8 +176,10 @@ void TerminalBackend::Present(const Frame& frame) {
 void TerminalBackend::WriteTerminal(std::string_view bytes) {
   if (bytes.empty() || output_gone_) return;
   wrote_ = true;
-  if (!WriteAll(out_fd_, bytes)) output_gone_ = true;
+  // Before the write: a crash that comes as soon as the terminal shows the
+  // bytes still gives it back.
   UpdateRestoreBytes();
+  if (!WriteAll(out_fd_, bytes)) output_gone_ = true;
 }
 
 bool TerminalBackend::WriteAll(int fd, std::string_view bytes) {

@@ -44,6 +44,39 @@ TEST(VtScreen, TextAndCursorMoves) {
   }
 }
 
+struct EraseCase {
+  const char* name;
+  std::string bytes;
+  int from_col, to_col;  // the cells of row 1 erased in blue
+  int cursor_row, cursor_col;
+};
+
+// Erasing fills with the background in use, as terminals with
+// back-colour-erase do, and leaves the cursor where it was.
+TEST(VtScreen, ErasesFillWithTheCurrentBackground) {
+  const EraseCase cases[] = {
+      {"erase screen", "abcdef\x1b[44m\x1b[2J", 1, 10, 1, 7},
+      {"erase to end of line", "abcdef\x1b[1;3H\x1b[44m\x1b[K", 3, 10, 1, 3},
+      {"erase characters", "abcdef\x1b[1;2H\x1b[44m\x1b[3X", 2, 4, 1, 2},
+      {"erase characters past the end of the row", "abcdef\x1b[1;8H\x1b[44m\x1b[9X", 8, 10, 1, 8},
+  };
+  constexpr Rgb kBlue{0, 0, 170};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pty::VtScreen screen(3, 10);
+    screen.Feed(c.bytes + "\x1b[0m");
+    const std::string kept = "abcdef    ";
+    for (int col = 1; col <= 10; ++col) {
+      bool erased = col >= c.from_col && col <= c.to_col;
+      EXPECT_EQ(screen.Bg(1, col), erased ? kBlue : Rgb{}) << "col " << col;
+      EXPECT_EQ(screen.Char(1, col), erased ? U' ' : static_cast<char32_t>(kept[static_cast<std::size_t>(col - 1)]))
+          << "col " << col;
+    }
+    EXPECT_EQ(screen.cursor_row(), c.cursor_row);
+    EXPECT_EQ(screen.cursor_col(), c.cursor_col);
+  }
+}
+
 TEST(VtScreen, ScrollsAtTheBottom) {
   pty::VtScreen screen(3, 10);
   screen.Feed("one\r\ntwo\r\nthree\r\nfour");

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
+#include "app/category_menu.h"
 #include "platform/cp437.h"
+#include "platform/machine.h"
+#include "platform/testing/scripted_backend.h"
 #include "platform/terminal/ansi_colours.h"
 #include "testsupport/pty_harness.h"
 
@@ -20,6 +25,7 @@ using platform::term::Renderer;
 constexpr Rgb kGrey = kStandardColours[7];
 constexpr Rgb kBlue = kStandardColours[1];
 constexpr Rgb kYellow = kStandardColours[14];
+constexpr Rgb kRed = kStandardColours[4];
 
 Frame Blank(int rows = 25, int cols = 80, Rgb bg = kBlue) {
   Frame frame;
@@ -51,26 +57,46 @@ Frame Menu() {
   return frame;
 }
 
+// A cell as a person sees it: a blank (a space, or a glyph in the colour of
+// its background) shows only its background.
+struct Seen {
+  char32_t glyph;
+  Rgb fg, bg;
+  bool blink;
+  bool operator==(const Seen&) const = default;
+};
+
+void PrintTo(const Seen& seen, std::ostream* os) {
+  std::string glyph;
+  platform::AppendUtf8(glyph, seen.glyph);
+  *os << "'" << glyph << "' " << int{seen.fg.r} << "," << int{seen.fg.g} << "," << int{seen.fg.b} << " on "
+      << int{seen.bg.r} << "," << int{seen.bg.g} << "," << int{seen.bg.b} << (seen.blink ? " blinking" : "");
+}
+
+Seen SeenAs(char32_t glyph, Rgb fg, Rgb bg, bool blink) {
+  if (glyph == U' ' || glyph == U'\u00A0' || fg == bg) return Seen{U' ', {}, bg, false};
+  return Seen{glyph, fg, bg, blink};
+}
+
+// The colour a terminal shows for a colour of the frame at the depth.
+Rgb ShownColour(Rgb rgb, ColourDepth depth) {
+  if (depth == ColourDepth::kTrue) return rgb;
+  Renderer probe(depth);
+  Frame one = Blank(1, 1, rgb);
+  pty::VtScreen vt(1, 1);
+  vt.Feed(probe.Render(one));
+  return vt.Bg(1, 1);
+}
+
 // What a person sees of the frame on a terminal that interprets the bytes.
 void ExpectShows(const pty::VtScreen& screen, const Frame& frame, ColourDepth depth) {
-  auto expected_colour = [depth](Rgb rgb) {
-    if (depth == ColourDepth::kTrue) return rgb;
-    Renderer probe(depth);
-    Frame one = Blank(1, 1, rgb);
-    pty::VtScreen vt(1, 1);
-    vt.Feed(probe.Render(one));
-    return vt.Bg(1, 1);
-  };
   for (int row = 1; row <= std::min(frame.rows, screen.rows()); ++row) {
     for (int col = 1; col <= std::min(frame.cols, screen.cols()); ++col) {
       const CellView& cell = frame.At(row, col);
       SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
-      ASSERT_EQ(screen.Char(row, col), cell.glyph);
-      ASSERT_EQ(screen.Bg(row, col), expected_colour(cell.bg));
-      if (cell.glyph != U' ') {
-        ASSERT_EQ(screen.Fg(row, col), expected_colour(cell.fg));
-        ASSERT_EQ(screen.Blink(row, col), cell.blink);
-      }
+      Seen want = SeenAs(cell.glyph, ShownColour(cell.fg, depth), ShownColour(cell.bg, depth), cell.blink);
+      Seen got = SeenAs(screen.Char(row, col), screen.Fg(row, col), screen.Bg(row, col), screen.Blink(row, col));
+      ASSERT_EQ(got, want);
     }
   }
 }
@@ -96,10 +122,98 @@ TEST(Renderer, EveryDepthShowsTheFramesItIsGiven) {
     Print(frame, 10, 70, U"abcdefghijk", Rgb{100, 150, 200}, Rgb{20, 30, 40});
     screen.Feed(renderer.Render(frame));
     ExpectShows(screen, frame, depth);
+    // A row on a new background with text in it, blanks in the middle of
+    // a row, glyphs in the colour of their background, a hard space.
+    Print(frame, 8, 1, std::u32string(80, U' '), kGrey, kStandardColours[4]);
+    Print(frame, 8, 30, U"on red", kYellow, kStandardColours[4]);
+    Print(frame, 4, 7, U"     ", kGrey);
+    Print(frame, 12, 10, U"hidden", kBlue);
+    Print(frame, 13, 10, U"\u00A0", kYellow);
+    screen.Feed(renderer.Render(frame));
+    ExpectShows(screen, frame, depth);
     frame = Blank(25, 80, kStandardColours[0]);
     Print(frame, 25, 75, U"end\u00e9!", kGrey, kStandardColours[0]);
     screen.Feed(renderer.Render(frame));
     ExpectShows(screen, frame, depth);
+  }
+}
+
+// The menu as the application draws it, with the mark moved down so often.
+Frame AppMenu(int downs) {
+  platform::ScriptedBackend backend;
+  platform::Machine machine{backend, "app"};
+  machine.screen().SetCursorVisible(false);  // as the application door does
+  for (int i = 0; i < downs; ++i) backend.QueueKey(platform::ExtendedKey(platform::scan::kDown));
+  backend.QueueKey("\x1b");
+  app::RunCategoryMenu(machine);
+  return machine.ComposeFrame();
+}
+
+// The viewer's 80x30 graphics screen, blank.
+Frame BlankGraphics() {
+  Frame frame = Blank(30, 80, kStandardColours[0]);
+  frame.graphics = true;
+  return frame;
+}
+
+// A page of a piece: rules, lines of text in two colours, on black.
+Frame Page() {
+  Frame frame = BlankGraphics();
+  Print(frame, 1, 1, std::u32string(80, U'-'), Rgb{255, 255, 255}, kStandardColours[0]);
+  for (int row = 3; row <= 26; ++row) {
+    std::u32string line = U" The lamps along the harbour wall";
+    line += std::u32string(static_cast<std::size_t>(row % 7 * 5), U'.');
+    line += U" burn low";
+    Print(frame, row, 1, line, row % 3 == 0 ? kYellow : kGrey, kStandardColours[0]);
+  }
+  Print(frame, 29, 1, std::u32string(80, U'-'), Rgb{255, 255, 255}, kStandardColours[0]);
+  return frame;
+}
+
+// The frame with every colour faded to black, as a palette fade ends.
+Frame FadedToBlack(Frame frame) {
+  for (CellView& cell : frame.cells) cell.fg = cell.bg = kStandardColours[0];
+  return frame;
+}
+
+struct BudgetCase {
+  const char* name;
+  std::vector<Frame> (*frames)();  // shown in turn; the last one is measured
+  bool resized_before_last;
+  std::size_t max_bytes;
+};
+
+// Frames send what a person sees, no more: at most 0.6 of what a classic
+// curses library sends for the menu, a clear for a blank or black screen,
+// a few bytes for a mark move.
+TEST(Renderer, RealisticFramesStayWithinTheirBytes) {
+  const BudgetCase cases[] = {
+      {"the menu's first frame", [] { return std::vector<Frame>{AppMenu(0)}; }, false, 440},
+      {"the menu redrawn after a resize", [] { return std::vector<Frame>{AppMenu(0), AppMenu(0)}; }, true, 440},
+      {"the mark moved down", [] { return std::vector<Frame>{AppMenu(0), AppMenu(1), AppMenu(0), AppMenu(1)}; },
+       false, 10},
+      {"the mark moved up", [] { return std::vector<Frame>{AppMenu(0), AppMenu(1), AppMenu(0)}; }, false, 10},
+      {"the viewer's blank frame", [] { return std::vector<Frame>{BlankGraphics()}; }, false, 64},
+      {"a page cleared", [] { return std::vector<Frame>{BlankGraphics(), Page(), BlankGraphics()}; }, false, 32},
+      {"a page faded to black", [] { return std::vector<Frame>{Page(), FadedToBlack(Page())}; }, false, 32},
+  };
+  for (const auto& c : cases) {
+    for (ColourDepth depth : {ColourDepth::k16, ColourDepth::k256, ColourDepth::kTrue}) {
+      SCOPED_TRACE(std::string(c.name) + ", depth " + std::to_string(static_cast<int>(depth)));
+      std::vector<Frame> frames = c.frames();
+      const int rows = frames.back().rows;
+      Renderer renderer(depth);
+      renderer.SetTerminalSize(rows, 80);
+      pty::VtScreen screen(rows, 80);
+      std::string bytes;
+      for (const Frame& frame : frames) {
+        if (&frame == &frames.back() && c.resized_before_last) renderer.Invalidate();
+        bytes = renderer.Render(frame);
+        screen.Feed(bytes);
+      }
+      ExpectShows(screen, frames.back(), depth);
+      EXPECT_LE(bytes.size(), c.max_bytes) << ::testing::PrintToString(bytes);
+    }
   }
 }
 
@@ -194,20 +308,169 @@ TEST(Renderer, CursorVisibilityChangesOnlyWhenTheFrameSaysSo) {
   EXPECT_EQ(renderer.Render(frame), "\x1b[?25l");
 }
 
-TEST(Renderer, SmallTerminalShowsWhatFitsAndResizeRedraws) {
-  Renderer renderer(ColourDepth::k256);
-  renderer.SetTerminalSize(10, 40);
-  pty::VtScreen screen(10, 40);
-  Frame frame = Menu();
-  Print(frame, 3, 38, U"0123456789", kYellow);
-  screen.Feed(renderer.Render(frame));
-  ExpectShows(screen, frame, ColourDepth::k256);
-  EXPECT_EQ(screen.RowUtf8(4), "  [ ] Ascii                             ");  // nothing wrapped in
+struct EraseCase {
+  const char* name;
+  void (*before)(Frame&);
+  void (*after)(Frame&);
+  std::string bytes;
+};
+
+TEST(Renderer, BlanksAreErasedInTheirBackgroundWhereThatIsShorter) {
+  const EraseCase cases[] = {
+      {"blanks to the end of the row: an erase to its end",
+       [](Frame& f) { Print(f, 12, 10, U"some words here", kGrey); },
+       [](Frame& f) { Print(f, 12, 10, std::u32string(15, U' '), kGrey); }, "\x1b[12;10H\x1b[K"},
+      {"blanks in the middle: an erase in place and a move",
+       [](Frame& f) {
+         Print(f, 12, 10, std::u32string(20, U'a'), kGrey);
+         Print(f, 12, 40, U"kept", kGrey);
+         Print(f, 12, 60, U"x", kGrey);
+       },
+       [](Frame& f) {
+         Print(f, 12, 10, std::u32string(20, U' '), kGrey);
+         Print(f, 12, 60, U"y", kGrey);
+       },
+       "\x1b[12;10H\x1b[20X\x1b[50Cy"},
+      {"a few blanks: spaces",
+       [](Frame& f) {
+         Print(f, 12, 10, U"ab", kGrey);
+         Print(f, 12, 40, U"tail", kGrey);
+       },
+       [](Frame& f) { Print(f, 12, 10, U"  ", kGrey); }, "\x1b[12;10H  "},
+      {"a row on a new background", [](Frame&) {},
+       [](Frame& f) { Print(f, 12, 1, std::u32string(80, U' '), kGrey, kRed); }, "\x1b[12H\x1b[41m\x1b[K"},
+      {"text on a new background: the row erased first", [](Frame&) {},
+       [](Frame& f) {
+         Print(f, 12, 1, std::u32string(80, U' '), kGrey, kRed);
+         Print(f, 12, 30, U"hello", kYellow, kRed);
+       },
+       "\x1b[12H\x1b[41m\x1b[K\x1b[29C\x1b[93mhello"},
+      {"a glyph in its own background is a blank", [](Frame&) {},
+       [](Frame& f) { Print(f, 12, 10, U"q", kBlue); }, ""},
+      {"a glyph faded into its background", [](Frame& f) { Print(f, 12, 10, U"q", kGrey); },
+       [](Frame& f) { Print(f, 12, 10, U"q", kBlue); }, "\x1b[12;10H "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renderer renderer(ColourDepth::k256);
+    renderer.SetTerminalSize(25, 80);
+    pty::VtScreen screen(25, 80);
+    Frame frame = Blank();
+    At(frame, 25, 80) = CellView{U'.', kGrey, kBlue, false};  // leaves the pen grey on blue
+    c.before(frame);
+    screen.Feed(renderer.Render(frame));
+    c.after(frame);
+    std::string bytes = renderer.Render(frame);
+    EXPECT_EQ(bytes, c.bytes);
+    screen.Feed(bytes);
+    ExpectShows(screen, frame, ColourDepth::k256);
+  }
+}
+
+// The application's screens leave row 25 empty, mostly: row 1 to 11 hold
+// the menu.
+Frame TextScreen() {
+  Frame frame = Blank(25, 80, kStandardColours[0]);
+  Print(frame, 1, 4, U"Quillharbour", kYellow, kStandardColours[0]);
+  for (int row = 2; row <= 11; ++row) Print(frame, row, 1, U": [ ] item :", kGrey, kStandardColours[0]);
+  return frame;
+}
+
+struct SizeCase {
+  const char* name;
+  Frame (*frame)();
+  int rows, cols;     // the terminal
+  std::string notice;  // empty: the frame is drawn
+};
+
+TEST(Renderer, AFrameLargerThanTheTerminalIsDrawnWhereWhatShowsFitsElseNamesTheSizeItNeeds) {
+  const SizeCase cases[] = {
+      {"an empty row 25 in 24 rows", TextScreen, 24, 80, ""},
+      {"a status line in row 25", [] {
+         Frame f = TextScreen();
+         Print(f, 25, 1, U"status", kGrey, kStandardColours[0]);
+         return f;
+       }, 24, 80, "80x25 needed, 80x24 here"},
+      {"a coloured background in row 25", [] {
+         Frame f = TextScreen();
+         Print(f, 25, 70, U" ", kGrey, kBlue);
+         return f;
+       }, 24, 80, "80x25 needed, 80x24 here"},
+      {"black on black in row 25", [] {
+         Frame f = TextScreen();
+         Print(f, 25, 1, U"unseen", kStandardColours[0], kStandardColours[0]);
+         return f;
+       }, 24, 80, ""},
+      {"a page of the viewer in 25 rows", Page, 25, 80, "80x30 needed, 80x25 here"},
+      {"the viewer's title card in 25 rows", [] {
+         Frame f = BlankGraphics();
+         Print(f, 2, 27, U"Quillharbour Literature", kYellow, kStandardColours[0]);
+         return f;
+       }, 25, 80, ""},
+      {"text past the right edge", [] {
+         Frame f = TextScreen();
+         Print(f, 5, 70, U"right", kGrey, kStandardColours[0]);
+         return f;
+       }, 25, 60, "80x25 needed, 60x25 here"},
+      {"a narrow terminal: the short form", Page, 12, 14, "80x30 needed"},
+      {"narrower still: the size alone", Page, 10, 6, "80x30"},
+      {"a larger terminal keeps its own colours outside the frame", Menu, 40, 120, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Renderer renderer(ColourDepth::k256);
+    renderer.SetTerminalSize(c.rows, c.cols);
+    pty::VtScreen screen(c.rows, c.cols);
+    Frame frame = c.frame();
+    screen.Feed(renderer.Render(frame));
+    if (c.notice.empty()) {
+      ExpectShows(screen, frame, ColourDepth::k256);
+      for (int row = 1; row <= c.rows; ++row) {
+        for (int col = row <= frame.rows ? frame.cols + 1 : 1; col <= c.cols; ++col) {
+          ASSERT_EQ(screen.Bg(row, col), Rgb{}) << row << "," << col;
+        }
+      }
+      continue;
+    }
+    int notice_row = (c.rows + 1) / 2;
+    for (int row = 1; row <= c.rows; ++row) {
+      std::string want(static_cast<std::size_t>(c.cols), ' ');
+      if (row == notice_row) want.replace((want.size() - c.notice.size()) / 2, c.notice.size(), c.notice);
+      EXPECT_EQ(screen.RowUtf8(row), want) << "row " << row;
+      EXPECT_EQ(screen.Bg(row, 1), Rgb{}) << "row " << row;
+    }
+    EXPECT_FALSE(screen.cursor_visible());
+    EXPECT_EQ(renderer.LastDrawnRow(), notice_row);
+  }
+}
+
+TEST(Renderer, TheSizeNeededStaysUpUntilTheTerminalIsLargeEnough) {
+  Renderer renderer(ColourDepth::kTrue);
+  renderer.SetTerminalSize(25, 80);
+  pty::VtScreen screen(25, 80);
+  Frame page = Page();
+  screen.Feed(renderer.Render(page));
+  ASSERT_TRUE(screen.Contains("80x30 needed, 80x25 here"));
+  // The program runs on; what it draws changes nothing until there is room.
+  EXPECT_EQ(renderer.Render(page), "");
+  Print(page, 28, 1, U"the last line", kYellow, kStandardColours[0]);
+  EXPECT_EQ(renderer.Render(page), "");
+  // A terminal that may have lost what it showed gets the line again.
+  renderer.Invalidate();
+  pty::VtScreen again(25, 80);
+  again.Feed(renderer.Render(page));
+  EXPECT_TRUE(again.Contains("80x30 needed, 80x25 here"));
+
+  renderer.SetTerminalSize(30, 80);
+  screen.Resize(30, 80);
+  screen.Feed(renderer.Render(renderer.shown()));
+  ExpectShows(screen, page, ColourDepth::kTrue);
+  EXPECT_EQ(renderer.LastDrawnRow(), 29);
 
   renderer.SetTerminalSize(25, 80);
-  pty::VtScreen larger(25, 80);
-  larger.Feed(renderer.Render(frame));
-  ExpectShows(larger, frame, ColourDepth::k256);
+  screen.Resize(25, 80);
+  screen.Feed(renderer.Render(renderer.shown()));
+  EXPECT_TRUE(screen.Contains("80x30 needed, 80x25 here"));
 }
 
 TEST(Renderer, ATerminalOfUnknownSizeIsTakenToWaitToWrapAfterColumn80) {

@@ -172,14 +172,18 @@ TEST(AppTerminal, EndsAtOnceWhenTheTerminalHangsUp) {
   EXPECT_EQ(*code, 128 + SIGHUP);
 }
 
-TEST(AppTerminal, ResizeRedrawsAndASmallTerminalShowsWhatFits) {
+TEST(AppTerminal, ATerminalTooSmallNamesTheSizeNeededAndAResizeShowsTheScreen) {
   TempFolder folder;
   pty::PtyProcess app({.argv = {pty::BinaryPath("app")}, .cwd = folder.path(), .rows = 12, .cols = 14, .env = {}});
-  ASSERT_TRUE(app.WaitFor([](const pty::VtScreen& s) { return RowStarts(s, 10, ": [ ] Distro"); }, kWait))
+  // Too narrow for the whole line: the size needed alone, in the middle.
+  ASSERT_TRUE(app.WaitFor([](const pty::VtScreen& s) { return s.RowUtf8(6) == " 80x25 needed "; }, kWait))
       << app.raw_output();
-  // Nothing wrapped into the next row.
-  EXPECT_EQ(app.screen().RowUtf8(3), ": [x] Ansi    ");
-  EXPECT_EQ(app.screen().RowUtf8(12), std::string(14, ' '));
+  for (int row = 1; row <= 12; ++row) {
+    if (row != 6) {
+      EXPECT_EQ(app.screen().RowUtf8(row), std::string(14, ' ')) << "row " << row;
+    }
+  }
+  EXPECT_TRUE(app.running());
 
   app.Resize(25, 80);
   ASSERT_TRUE(app.WaitFor(
@@ -235,6 +239,27 @@ TEST(AppTerminal, KeysFromAPipeAndTheEndOfInput) {
     ASSERT_TRUE(app.WaitForText("status " + std::to_string(c.exit_code), kWait)) << app.raw_output();
     EXPECT_TRUE(app.screen().Contains(c.shown));
   }
+}
+
+TEST(AppTerminal, A24RowTerminalShowsTheMenuThatLeavesRow25Empty) {
+  TempFolder folder;
+  pty::PtyProcess app({.argv = {pty::BinaryPath("app")}, .cwd = folder.path(), .rows = 24, .cols = 80, .env = {}});
+  ASSERT_TRUE(app.WaitFor(MenuShown, kWait)) << app.raw_output();
+  EXPECT_EQ(app.raw_output().find("needed"), std::string::npos);
+}
+
+TEST(VerseTerminal, A25RowTerminalNamesTheSizeNeededUntilItGrows) {
+  TempFolder folder;
+  pty::PtyProcess verse({.argv = {pty::BinaryPath("verse1")}, .cwd = folder.path(), .rows = 25, .cols = 80, .env = {}});
+  const std::string line = std::string(28, ' ') + "80x30 needed, 80x25 here" + std::string(28, ' ');
+  ASSERT_TRUE(verse.WaitFor([&](const pty::VtScreen& s) { return s.RowUtf8(13) == line; }, kWait))
+      << verse.raw_output();
+  EXPECT_TRUE(verse.running());
+  verse.Resize(30, 80);
+  // A page of the piece begins with its glow rule in column 1.
+  EXPECT_TRUE(verse.WaitFor([](const pty::VtScreen& s) { return RowStarts(s, 1, "--"); }, kWait))
+      << verse.screen().RowUtf8(1);
+  EXPECT_FALSE(verse.screen().Contains("needed"));
 }
 
 // The viewer's graphics mode is the alternate screen: whatever ends it, the

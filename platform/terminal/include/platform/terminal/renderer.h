@@ -21,20 +21,21 @@ class Renderer {
  public:
   explicit Renderer(ColourDepth depth) : depth_(depth) {}
 
-  // The terminal's size; what does not fit is not drawn. A new size redraws
-  // in full.
+  // The terminal's size. A frame that has anything a person would see
+  // outside it is not cut: a line in the middle names the size it needs.
+  // A new size redraws in full.
   void SetTerminalSize(int rows, int cols);
   // What the terminal shows is unknown (a new screen, a resize): the next
   // frame clears it and draws everything.
   void Invalidate() {
     valid_ = false;
-    pen_known_ = false;
-    cursor_known_ = false;
+    notice_.clear();
+    wire_ = Wire{};
   }
 
   std::string Render(const Frame& frame);
 
-  // The last row of the shown frame that holds anything a person sees: a
+  // The last row of the terminal that holds anything a person sees: a
   // character or a background other than black. 0 when nothing shows.
   int LastDrawnRow() const;
   int visible_rows() const;
@@ -46,33 +47,52 @@ class Renderer {
 
  private:
   using Code = std::uint32_t;  // a colour as this depth writes it
+  // A cell as a person sees it. Every blank is a space with no foreground:
+  // a glyph in the colour of its background is one too.
+  struct Look {
+    char32_t glyph = U' ';
+    Code fg = 0;
+    Code bg = 0;
+    bool blink = false;
+    bool blank() const { return glyph == U' '; }
+    bool operator==(const Look&) const = default;
+  };
   struct Pen {
     Code fg = 0, bg = 0;
     bool blink = false;
   };
+  // What the renderer knows of the terminal's pen and cursor.
+  struct Wire {
+    Pen pen;
+    bool pen_known = false;
+    int row = 0, col = 0;
+    bool cursor_known = false;
+  };
+  class Painter;
 
   Code FgCode(Rgb rgb) const;
   Code BgCode(Rgb rgb) const { return FgCode(rgb); }
-  bool LooksSame(const CellView& a, const CellView& b) const;
-  // Whether writing the cell with the pen as it is shows the cell right.
-  bool PenFits(const CellView& cell) const;
-  void SetPen(const CellView& cell, std::string& out);
-  // margin_col: the column after which the terminal may wait to wrap.
-  void WriteCell(const CellView& cell, int row, int col, int margin_col, std::string& out);
-  void MoveTo(int row, int col, std::string& out);
-  std::string MoveBytes(int row, int col) const;
+  Look LookOf(const CellView& cell) const;
+  // Whether the frame has anything to see where the terminal ends.
+  bool Overflows(const Frame& frame) const;
+  std::string RenderNotice(const Frame& frame);
+  // The bytes that show or hide the cursor where the frame wants it.
+  void PlaceCursor(const Frame& frame, int rows, int cols, Painter& painter) const;
 
   ColourDepth depth_;
   int term_rows_ = 0;  // 0: unknown, taken as large enough
   int term_cols_ = 0;
   bool valid_ = false;
   Frame shown_;
-  Pen pen_;
-  bool pen_known_ = false;
-  int cur_row_ = 0, cur_col_ = 0;
-  bool cursor_known_ = false;
+  // What the terminal shows of the frame, row-major, model_cols_ wide.
+  std::vector<Look> model_;
+  int model_rows_ = 0, model_cols_ = 0;
+  Wire wire_;
   bool cursor_visible_ = false;
   bool cursor_visibility_known_ = false;
+  // The line shown in place of a frame too large for the terminal.
+  std::string notice_;
+  int notice_row_ = 0;
 };
 
 }  // namespace platform::term
