@@ -36,7 +36,8 @@ using bench::Figure;
 using bench::Goal;
 using bench::TerminalLink;
 
-constexpr int kRows = 25;  // the emulated PC's screen
+constexpr int kRows = 25;        // the text screen of app
+constexpr int kViewerRows = 30;  // the viewer's graphics screen, which needs a terminal as tall
 constexpr int kCols = 80;
 constexpr double kSlowLinkBytesPerS = 115200 / 10.0;  // a start bit, 8 data bits, a stop bit
 constexpr auto kWaitWindow = 5s;
@@ -179,8 +180,8 @@ std::string WaitNote(const WaitFigures& w) {
 
 // ------------------------------------------------------------- the menu
 
-pty::Options OptionsFor(const std::string& binary) {
-  return {.argv = {binary}, .cwd = "/tmp", .rows = kRows, .cols = kCols, .env = {}};
+pty::Options OptionsFor(const std::string& binary, int rows = kRows) {
+  return {.argv = {binary}, .cwd = "/tmp", .rows = rows, .cols = kCols, .env = {}};
 }
 
 struct MenuFigures {
@@ -340,7 +341,7 @@ struct ViewerFigures {
 // came too soon after it to be told apart by time: before the first byte that
 // makes a cell visible, less the cursor moves and colours that lead up to it.
 std::optional<std::size_t> CutBeforeFirstGlyph(const std::string& bytes) {
-  pty::VtScreen screen(kRows, kCols);
+  pty::VtScreen screen(kViewerRows, kCols);
   std::size_t glyph_start = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     auto byte = static_cast<unsigned char>(bytes[i]);
@@ -367,8 +368,8 @@ ViewerFigures MeasureViewer(double bytes_per_s) {
   const bool fast = bytes_per_s == 0;
   const std::string link_name = fast ? " (fast link)" : " (115200 bit/s link)";
   ViewerFigures figures;
-  pty::PtyProcess process(OptionsFor(pty::BinaryPath("verse1")));
-  TerminalLink link(process, kRows, kCols, bytes_per_s);
+  pty::PtyProcess process(OptionsFor(pty::BinaryPath("verse1"), kViewerRows));
+  TerminalLink link(process, kViewerRows, kCols, bytes_per_s);
 
   if (fast) {
     const std::string kSwitch = "\x1b[?1049h";
@@ -455,8 +456,8 @@ Goal PauseGoal(const WaitFigures& pause) {
 int main() {
   bool all_measured = true;
   const std::string build_type = QH_BENCH_BUILD_TYPE;
-  std::printf("%s build, %dx%d pseudo-terminals, TERM=xterm-256color; waits over %lld s\n", build_type.c_str(), kCols,
-              kRows, static_cast<long long>(kWaitWindow.count()));
+  std::printf("%s build, %dx%d pseudo-terminals (%dx%d for the viewer), TERM=xterm-256color; waits over %lld s\n",
+              build_type.c_str(), kCols, kRows, kCols, kViewerRows, static_cast<long long>(kWaitWindow.count()));
   if (build_type != "Release") std::printf("(not a Release build: the figures do not compare with the README's)\n");
   std::printf("\n");
   auto app = Attempt<AppFigures>("app", MeasureApp, all_measured);
