@@ -24,12 +24,14 @@ class Renderer {
   // The terminal's size; what does not fit is not drawn. A new size redraws
   // in full.
   void SetTerminalSize(int rows, int cols);
-  // What the terminal shows is unknown (a new screen, a resize): the next
-  // frame clears it and draws everything.
+  // What the terminal shows is unknown (a new screen, a resize, a shell that
+  // had it meanwhile): the next frame clears it and draws everything, the
+  // cursor's visibility too.
   void Invalidate() {
     valid_ = false;
     pen_known_ = false;
     cursor_known_ = false;
+    cursor_visibility_known_ = false;
   }
 
   std::string Render(const Frame& frame);
