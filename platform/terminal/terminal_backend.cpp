@@ -190,6 +190,9 @@ void TerminalBackend::PumpInput(KeyQueue& keys, int wait_ms) {
 }
 
 void TerminalBackend::Present(const Frame& frame) {
+  // A stop signal that came while nothing looked (the program writing a
+  // file, say) ends the program before it shows anything more.
+  if (int signo = signals::StopSignal()) throw ProgramEnd{128 + signo};
   // What comes after a suspend goes to the program's screen, not the shell's.
   if (TakeTerminalAgain()) signals::TakeContinued();
   if (!stdout_tty_ || output_gone_) return;
