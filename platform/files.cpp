@@ -163,7 +163,9 @@ void Files::OpenEntry(std::string_view name, FileMode mode, std::int16_t number,
       // real file is checked for being writable. A file without any write
       // bit is read-only as the old system knew it, also for root, whom
       // faccessat never refuses.
-      if (S_ISDIR(st.st_mode)) return Fail(kPathFileAccessError, where);
+      // Only a file or a link takes a new file's place: a FIFO, a device
+      // node or a socket of that name stays what it is.
+      if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return Fail(kPathFileAccessError, where);
       if (S_ISREG(st.st_mode)) {
         if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return Fail(kPathFileAccessError, where);
         if (::faccessat(dir_fd_, entry.disk_name.c_str(), W_OK, AT_EACCESS) != 0) {

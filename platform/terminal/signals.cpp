@@ -15,15 +15,23 @@ namespace {
 constexpr std::array kStopSignals = {SIGTERM, SIGINT, SIGQUIT, SIGHUP};
 // Crashes, and every other signal whose default action ends the process (the
 // profiling timers left to profilers).
-constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP,  SIGSYS,
-                                      SIGXCPU, SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGSTKFLT, SIGPWR};
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP, SIGSYS,
+                                      SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGSTKFLT, SIGPWR};
+// Fatal too, unless the kernel sent it for a write past the file-size limit.
+constexpr std::array kFileSizeSignals = {SIGXFSZ};
+constexpr std::array kSuspendSignals = {SIGTSTP, SIGTTIN, SIGTTOU};
+// Neither ends nor stops the process, whatever its action: caught even when
+// ignored at start, since noting them changes nothing that asked for.
 constexpr std::array kNoticeSignals = {SIGWINCH, SIGCONT};
+
+constexpr int kMaxSignal = 32;
 
 struct State {
   volatile sig_atomic_t stop_signal = 0;
   volatile sig_atomic_t resized = 0;
   volatile sig_atomic_t continued = 0;
-  volatile sig_atomic_t armed = 0;  // a restore is owed
+  volatile sig_atomic_t resumed = 0;  // went on after a suspend that gave the terminal back
+  volatile sig_atomic_t armed = 0;    // a restore is owed
   int tty_fd = -1;
   int out_fd = -1;
   bool have_settings = false;
@@ -32,9 +40,11 @@ struct State {
   char restore[2][kMaxRestoreBytes] = {};
   volatile sig_atomic_t restore_len[2] = {0, 0};
   volatile sig_atomic_t active = 0;
-  struct sigaction previous[32] = {};
+  struct sigaction previous[kMaxSignal] = {};
   bool installed = false;
 };
+
+static_assert(SIGSTKFLT < kMaxSignal && SIGPWR < kMaxSignal && SIGSYS < kMaxSignal);
 
 State g_state;
 
@@ -49,6 +59,15 @@ void WriteAll(int fd, const char* bytes, std::size_t len) {
     bytes += put;
     len -= static_cast<std::size_t>(put);
   }
+}
+
+// The restore bytes, then the settings; the caller decides whether one is owed.
+void GiveBack() {
+  sig_atomic_t which = g_state.active;
+  if (g_state.out_fd >= 0) {
+    WriteAll(g_state.out_fd, g_state.restore[which], static_cast<std::size_t>(g_state.restore_len[which]));
+  }
+  if (g_state.have_settings) ::tcsetattr(g_state.tty_fd, TCSANOW, &g_state.settings);
 }
 
 // Gives the signal back the action it had and raises it again, so the
@@ -71,19 +90,67 @@ void OnStop(int signo) {
 
 void OnFatal(int signo) { DieOf(signo); }
 
+// The kernel tells a write past the file-size limit as if the process had
+// sent itself SIGXFSZ. When the handler returns, that write fails with EFBIG and
+// the program reports a full disk; the signal from anyone else still ends it.
+void OnFileSizeLimit(int signo, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == SI_USER && info->si_pid == ::getpid()) return;
+  DieOf(signo);
+}
+
+// Stops as the signal's own action would (which the kernel skips for a
+// process group that no shell could continue), with the terminal given back
+// for the time of the stop.
+void OnSuspend(int signo) {
+  int saved_errno = errno;
+  bool gave_back = g_state.armed != 0;
+  if (gave_back) {
+    g_state.armed = 0;
+    GiveBack();
+  }
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  struct sigaction mine {};
+  ::sigaction(signo, &stop, &mine);
+  sigset_t just;
+  sigemptyset(&just);
+  sigaddset(&just, signo);
+  ::raise(signo);                                // held while this handler runs...
+  ::sigprocmask(SIG_UNBLOCK, &just, nullptr);    // ...and the process stops here
+  ::sigprocmask(SIG_BLOCK, &just, nullptr);
+  ::sigaction(signo, &mine, nullptr);
+  if (gave_back) g_state.resumed = 1;
+  errno = saved_errno;
+}
+
 void OnNotice(int signo) {
   if (signo == SIGWINCH) g_state.resized = 1;
   if (signo == SIGCONT) g_state.continued = 1;
 }
 
+struct Handler {
+  void (*simple)(int) = nullptr;
+  void (*with_info)(int, siginfo_t*, void*) = nullptr;
+};
+
+// keep_ignored: a signal ignored at start keeps its action.
 template <std::size_t N>
-void Handle(const std::array<int, N>& signos, void (*handler)(int), int flags) {
+void Handle(const std::array<int, N>& signos, Handler handler, int flags, bool keep_ignored = true) {
   for (int signo : signos) {
+    struct sigaction& previous = g_state.previous[signo];
+    if (::sigaction(signo, nullptr, &previous) != 0) continue;
+    if (keep_ignored && (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) continue;
     struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = flags;
+    if (handler.with_info != nullptr) {
+      action.sa_sigaction = handler.with_info;
+      action.sa_flags = flags | SA_SIGINFO;
+    } else {
+      action.sa_handler = handler.simple;
+      action.sa_flags = flags;
+    }
     sigemptyset(&action.sa_mask);
-    ::sigaction(signo, &action, &g_state.previous[signo]);
+    ::sigaction(signo, &action, nullptr);
   }
 }
 
@@ -102,12 +169,13 @@ void Install(int tty_fd, const termios* settings, int out_fd) {
   g_state.stop_signal = 0;
   g_state.resized = 0;
   g_state.continued = 0;
+  g_state.resumed = 0;
   g_state.restore_len[0] = 0;
   g_state.restore_len[1] = 0;
   g_state.armed = 1;
   // poll and nanosleep return on a stop signal without SA_RESTART; reads and
   // writes are restarted by their own loops.
-  Handle(kStopSignals, OnStop, 0);
+  Handle(kStopSignals, {.simple = OnStop}, 0);
   stack_t current{};
   if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) != 0) {
     stack_t own{};
@@ -115,8 +183,12 @@ void Install(int tty_fd, const termios* settings, int out_fd) {
     own.ss_size = sizeof g_fatal_stack;
     ::sigaltstack(&own, nullptr);
   }
-  Handle(kFatalSignals, OnFatal, SA_ONSTACK);
-  Handle(kNoticeSignals, OnNotice, SA_RESTART);
+  Handle(kFatalSignals, {.simple = OnFatal}, SA_ONSTACK);
+  Handle(kFileSizeSignals, {.with_info = OnFileSizeLimit}, SA_ONSTACK);
+  // The stop ends inside the handler; a call it cut short goes on (poll and
+  // nanosleep return all the same, so a waiting program sees it at once).
+  Handle(kSuspendSignals, {.simple = OnSuspend}, SA_RESTART);
+  Handle(kNoticeSignals, {.simple = OnNotice}, SA_RESTART, false);
   // A closed pipe or terminal shows as EPIPE on the write instead.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -132,6 +204,8 @@ void Uninstall() {
   if (!g_state.installed) return;
   PutBack(kStopSignals);
   PutBack(kFatalSignals);
+  PutBack(kFileSizeSignals);
+  PutBack(kSuspendSignals);
   PutBack(kNoticeSignals);
   ::sigaction(SIGPIPE, &g_state.previous[SIGPIPE], nullptr);
   g_state.installed = false;
@@ -148,12 +222,10 @@ void SetRestoreBytes(std::string_view bytes) {
 void RestoreTerminal() {
   if (!g_state.armed) return;
   g_state.armed = 0;
-  sig_atomic_t which = g_state.active;
-  if (g_state.out_fd >= 0) {
-    WriteAll(g_state.out_fd, g_state.restore[which], static_cast<std::size_t>(g_state.restore_len[which]));
-  }
-  if (g_state.have_settings) ::tcsetattr(g_state.tty_fd, TCSANOW, &g_state.settings);
+  GiveBack();
 }
+
+void TerminalTaken() { g_state.armed = 1; }
 
 int StopSignal() { return g_state.stop_signal; }
 
@@ -166,6 +238,12 @@ bool TakeResized() {
 bool TakeContinued() {
   if (!g_state.continued) return false;
   g_state.continued = 0;
+  return true;
+}
+
+bool TakeResumed() {
+  if (!g_state.resumed) return false;
+  g_state.resumed = 0;
   return true;
 }
 

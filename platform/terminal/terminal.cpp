@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_backend.h"
 
 namespace platform {
@@ -25,6 +26,10 @@ int RunInTerminal(std::string_view program_name, const std::function<void(Machin
     return 1;
   }
   backend.Restore();
+  // A stop signal that came when nothing was left to look at it (after the
+  // last key read: during the last file write, say) still ends the program
+  // as that signal.
+  if (int signo = term::signals::StopSignal()) exit_code = 128 + signo;
   return exit_code;
 }
 

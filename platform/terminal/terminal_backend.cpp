@@ -85,8 +85,12 @@ std::int64_t TerminalBackend::NowMs() const {
 void TerminalBackend::CheckEvents() {
   if (int signo = signals::StopSignal()) throw ProgramEnd{128 + signo};
   if (output_gone_) throw ProgramEnd{kHangUpExit};
-  if (signals::TakeContinued()) {
-    // A shell that stopped the program put its own settings back.
+  if (TakeTerminalAgain()) {
+    signals::TakeContinued();
+    Redraw();
+  } else if (signals::TakeContinued()) {
+    // A stop that could not be caught (SIGSTOP), or a SIGCONT alone: a
+    // shell may have put its own settings back and written over the screen.
     if (raw_) ::tcsetattr(in_fd_, TCSANOW, &raw_settings_);
     renderer_.Invalidate();
     Redraw();
@@ -95,6 +99,29 @@ void TerminalBackend::CheckEvents() {
     ApplyTerminalSize();
     Redraw();
   }
+}
+
+bool TerminalBackend::TakeTerminalAgain() {
+  if (!signals::TakeResumed()) return false;
+  // A suspend that comes meanwhile waits until the terminal is the program's
+  // again, so that it finds something to give back. SIGTTOU stays open: from
+  // the background, the kernel stops the program in tcsetattr until a shell
+  // brings it to the foreground.
+  sigset_t hold;
+  sigset_t before;
+  sigemptyset(&hold);
+  sigaddset(&hold, SIGTSTP);
+  sigaddset(&hold, SIGTTIN);
+  ::sigprocmask(SIG_BLOCK, &hold, &before);
+  if (raw_) {
+    while (::tcsetattr(in_fd_, TCSANOW, &raw_settings_) != 0 && errno == EINTR) {
+    }
+  }
+  signals::TerminalTaken();
+  renderer_.Invalidate();
+  if (alternate_) WriteTerminal("\x1b[?1049h");
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  return true;
 }
 
 void TerminalBackend::ApplyTerminalSize() {
@@ -163,6 +190,11 @@ void TerminalBackend::PumpInput(KeyQueue& keys, int wait_ms) {
 }
 
 void TerminalBackend::Present(const Frame& frame) {
+  // A stop signal that came while nothing looked (the program writing a
+  // file, say) ends the program before it shows anything more.
+  if (int signo = signals::StopSignal()) throw ProgramEnd{128 + signo};
+  // What comes after a suspend goes to the program's screen, not the shell's.
+  if (TakeTerminalAgain()) signals::TakeContinued();
   if (!stdout_tty_ || output_gone_) return;
   if (signals::TakeResized()) ApplyTerminalSize();
   if (!frame.graphics && skip_blank_ && IsBlankFrame(frame)) return;

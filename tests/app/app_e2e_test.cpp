@@ -3,11 +3,17 @@
 // last screen, and the abort path.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -42,7 +48,17 @@ std::string Repeat(std::string_view utf8, int times) {
 
 struct App {
   Folder folder;
-  pty::PtyProcess process{pty::Options{{pty::BinaryPath("app")}, folder.path.string(), 25, 80, {}}};
+  pty::PtyProcess process;
+
+  // extra: what a test adds to the run (settings, limits); the binary and
+  // the folder are filled in.
+  explicit App(pty::Options extra = {}) : process(InFolder(folder, std::move(extra))) {}
+
+  static pty::Options InFolder(const Folder& folder, pty::Options options) {
+    options.argv = {pty::BinaryPath("app")};
+    options.cwd = folder.path.string();
+    return options;
+  }
 
   // One key after another with a short pause between them, as typed by hand.
   void Type(std::string_view keys) {
@@ -144,17 +160,103 @@ TEST(AppEndToEnd, AnEmptyFileNameAborts) {
   EXPECT_TRUE(app.folder.Empty());
 }
 
-TEST(AppEndToEnd, AFolderOfThatNameEndsInTheErrorReport) {
-  App app;
-  std::filesystem::create_directory(app.folder.path / "APP");
-  ASSERT_TRUE(app.WaitForRow(3, ": [x] Ansi"));
-  ASSERT_TRUE(app.LeaveMenu());
-  app.Type("APP\r");
-  ASSERT_TRUE(app.process.WaitForText("Hit any key to return to system", kWait));
-  EXPECT_EQ(app.Row(2).rfind("Path/File access error", 0), 0u) << app.Row(2);
-  app.Type(" ");
-  EXPECT_EQ(app.process.WaitExit(kWait), 1);
-  EXPECT_TRUE(std::filesystem::is_directory(app.folder.path / "APP"));
+// Only a file or a link of that name is replaced; anything else is refused
+// and stays as it was.
+TEST(AppEndToEnd, AFolderOrAFifoOfThatNameEndsInTheErrorReport) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+    fs::file_type type;
+  };
+  const Case cases[] = {
+      {"a folder", [](const fs::path& path) { fs::create_directory(path); }, fs::file_type::directory},
+      {"a FIFO", [](const fs::path& path) { ::mkfifo(path.c_str(), 0644); }, fs::file_type::fifo},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app;
+    c.make(app.folder.path / "APP");
+    ASSERT_TRUE(app.WaitForRow(3, ": [x] Ansi"));
+    ASSERT_TRUE(app.LeaveMenu());
+    app.Type("APP\r");
+    ASSERT_TRUE(app.process.WaitForText("Hit any key to return to system", kWait));
+    EXPECT_EQ(app.Row(2).rfind("Path/File access error", 0), 0u) << app.Row(2);
+    app.Type(" ");
+    EXPECT_EQ(app.process.WaitExit(kWait), 1);
+    EXPECT_EQ(fs::symlink_status(app.folder.path / "APP").type(), c.type);
+    EXPECT_EQ(testsupport::ListingOf(app.folder.folder.path()), "APP");
+  }
+}
+
+// ulimit -f: the write fails as on a full disk, and nothing is left of it.
+TEST(AppEndToEnd, AFileSizeLimitEndsAsADiskFull) {
+  struct Case {
+    const char* name;
+    const char* existing;  // the file of that name before, if any
+  };
+  const Case cases[] = {{"a new file", nullptr}, {"over a file", "old"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pty::Options limited;
+    limited.file_size_limit_bytes = 100;  // less than the heading of the file
+    App app(limited);
+    if (c.existing) testsupport::WriteFileIn(app.folder.folder.path(), "BIG.APP", c.existing);
+    ASSERT_TRUE(app.WaitForRow(3, ": [x] Ansi"));
+    ASSERT_TRUE(app.LeaveMenu());
+    app.Type("BIG.APP\r");
+    ASSERT_TRUE(app.process.WaitForText("Hit any key to return to system", kWait)) << app.process.raw_output();
+    EXPECT_TRUE(app.process.screen().Contains("Disk full in module app at PRINT #")) << app.Row(2);
+    app.Type(" ");
+    EXPECT_EQ(app.process.WaitExit(kWait), 1);
+    if (c.existing) {
+      EXPECT_EQ(testsupport::ListingOf(app.folder.folder.path()), "BIG.APP");
+      EXPECT_EQ(app.folder.Read("BIG.APP"), c.existing);
+    } else {
+      EXPECT_TRUE(app.folder.Empty()) << testsupport::ListingOf(app.folder.folder.path());
+    }
+  }
+}
+
+// Leaves the menu at once and names the file; the exit code and the file.
+struct Written {
+  std::optional<int> exit_code;
+  std::string file;
+  std::string listing;
+  bool closing_shown = false;
+};
+
+Written WriteWithoutCategories(const pty::Options& extra) {
+  App app(extra);
+  Written written;
+  if (!app.WaitForRow(3, ": [x] Ansi") || !app.LeaveMenu()) return written;
+  app.Type("ZED.APP\r");
+  written.exit_code = app.process.WaitExit(kWait);
+  written.file = app.folder.Read("ZED.APP");
+  written.listing = testsupport::ListingOf(app.folder.folder.path());
+  written.closing_shown = app.process.screen().Contains("Now do the following:");
+  return written;
+}
+
+TEST(AppEndToEnd, AStopSignalDuringTheFileWriteEndsTheProgramOnceTheFileIsComplete) {
+  const Written plain = WriteWithoutCategories({});
+  ASSERT_EQ(plain.exit_code, 0);
+  ASSERT_FALSE(plain.file.empty());
+  ASSERT_TRUE(plain.closing_shown);
+  std::string asan_options = "verify_asan_link_order=0";  // the preloaded library comes first
+  if (const char* given = ::getenv("ASAN_OPTIONS")) asan_options = std::string(given) + ":" + asan_options;
+  for (int signo : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signo));
+    pty::Options signalled;
+    signalled.env = {std::string("LD_PRELOAD=") + QH_SIGNAL_AT_FSYNC_LIBRARY,
+                     "QH_SIGNAL_AT_FSYNC=" + std::to_string(signo), "ASAN_OPTIONS=" + asan_options};
+    const Written written = WriteWithoutCategories(signalled);
+    EXPECT_EQ(written.exit_code, 128 + signo);
+    EXPECT_EQ(written.file, plain.file);
+    EXPECT_EQ(written.listing, "ZED.APP");
+    // The program ends before it shows anything more.
+    EXPECT_FALSE(written.closing_shown);
+  }
 }
 
 }  // namespace

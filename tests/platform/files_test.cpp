@@ -3,12 +3,19 @@
 
 #include "platform/files.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -178,6 +185,77 @@ TEST(Files, PlainNamesOnlyAndNoDevices) {
   EXPECT_EQ(t.error, 0);
   EXPECT_EQ(t.run.Listing(), "");
   EXPECT_EQ(testsupport::RowText(t.run.machine.screen(), 1), "hi");
+}
+
+// A typed name must never turn a FIFO, a device node or a socket into a
+// file (as root in /dev, "null" would replace /dev/null); a link is only a
+// name, and the new file takes it.
+TEST(Files, OnlyAFileOrALinkIsReplaced) {
+  enum class Made { kMade, kNotHere };
+  struct Case {
+    const char* name;
+    std::function<Made(const std::string& path)> make;
+    int error;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0 ? Made::kMade : Made::kNotHere; },
+       kPathFileAccessError},
+      {"a device node",
+       [](const std::string& path) {
+         // The null device; only root may make one, and not in every container.
+         return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? Made::kMade : Made::kNotHere;
+       },
+       kPathFileAccessError},
+      {"a socket",
+       [](const std::string& path) {
+         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         if (path.size() >= sizeof address.sun_path) return Made::kNotHere;
+         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+         bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+         ::close(fd);
+         return bound ? Made::kMade : Made::kNotHere;
+       },
+       kPathFileAccessError},
+      {"a link to a FIFO",
+       [](const std::string& path) {
+         std::string fifo = path + ".fifo";
+         bool made = ::mkfifo(fifo.c_str(), 0666) == 0 && ::symlink(fifo.c_str(), path.c_str()) == 0;
+         return made ? Made::kMade : Made::kNotHere;
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Caught t;
+    const std::string path = t.run.PathOf("APP");
+    if (c.make(path) == Made::kNotHere) {
+      std::cout << "(" << c.name << ": cannot be made here)\n";
+      continue;
+    }
+    struct stat before {};
+    ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+    const std::string listing = t.run.Listing();
+    t.files().OpenPlainFile("APP", FileMode::kOutput, 1);
+    EXPECT_EQ(t.error, c.error);
+    EXPECT_EQ(t.files().IsOpen(1), c.error == 0);
+    t.files().Write(1, "new");
+    t.files().Close(1);
+    struct stat after {};
+    ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+    EXPECT_EQ(t.run.Listing(), listing);
+    if (c.error != 0) {
+      EXPECT_EQ(after.st_mode, before.st_mode);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+    } else {
+      EXPECT_TRUE(S_ISREG(after.st_mode));
+      EXPECT_EQ(t.run.ReadFile("APP"), "new");
+      struct stat target {};
+      ASSERT_EQ(::lstat((path + ".fifo").c_str(), &target), 0);
+      EXPECT_TRUE(S_ISFIFO(target.st_mode)) << "what the link named is left alone";
+    }
+  }
 }
 
 TEST(Files, AFileWithoutWriteBitsIsReadOnlyEvenForRoot) {

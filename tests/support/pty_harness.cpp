@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -541,6 +542,12 @@ PtyProcess::PtyProcess(const Options& options) : screen_(options.rows, options.c
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     for (int signo : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGCHLD}) signal(signo, SIG_DFL);
+    for (int signo : options.ignored_signals) signal(signo, SIG_IGN);
+    if (options.file_size_limit_bytes > 0) {
+      rlimit limit{static_cast<rlim_t>(options.file_size_limit_bytes),
+                   static_cast<rlim_t>(options.file_size_limit_bytes)};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

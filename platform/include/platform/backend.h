@@ -26,7 +26,8 @@ class Backend {
   // Throws ProgramEnd when the terminal has gone away or a signal asks to stop.
   virtual void PumpInput(KeyQueue& keys, int wait_ms) = 0;
 
-  // Shows a frame; called only when something visible changed.
+  // Shows a frame; called only when something visible changed. Throws
+  // ProgramEnd, as PumpInput does, for a signal that asked to stop meanwhile.
   virtual void Present(const Frame& frame) = 0;
 
   // The local date and time of day.

@@ -13,6 +13,15 @@
 #include "testsupport/pty_harness.h"
 #include "testsupport/temp_folder.h"
 
+// GCC names the address sanitizer one way, clang another.
+#if defined(__SANITIZE_ADDRESS__)
+#define QH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QH_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -24,7 +33,7 @@ constexpr auto kWait = 5s;
 // A crash as a signal. The sanitizers take SIGSEGV for their own report (and
 // exit code) after the terminal is given back, so those builds crash by
 // SIGILL, which goes through the same path here.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(QH_ADDRESS_SANITIZER)
 constexpr int kCrashSignal = SIGILL;
 #else
 constexpr int kCrashSignal = SIGSEGV;
@@ -162,6 +171,123 @@ TEST(AppTerminal, EverySignalGivesTheTerminalBack) {
   }
 }
 
+// Launchers leave signals ignored (nohup SIGHUP, a script's "&" SIGINT and
+// SIGQUIT, others whatever they like): such a signal changes nothing.
+TEST(AppTerminal, ASignalIgnoredAtTheStartChangesNothing) {
+  for (int signo : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGXFSZ, SIGPWR, SIGALRM, SIGTSTP}) {
+    SCOPED_TRACE(strsignal(signo));
+    TempFolder folder;
+    pty::PtyProcess app(
+        {.argv = {pty::BinaryPath("app")}, .cwd = folder.path(), .env = {}, .ignored_signals = {signo}});
+    ASSERT_TRUE(app.WaitFor(MenuShown, kWait)) << app.raw_output();
+    app.ClearRawOutput();
+    app.Kill(signo);
+    // The key comes after the signal, which the program has seen (or not
+    // been sent) by the time it can read the key.
+    app.Send("\x1b[B");
+    ASSERT_TRUE(app.WaitFor([](const pty::VtScreen& s) { return s.Char(4, 4) == U'x'; }, kWait))
+        << app.raw_output();
+    EXPECT_EQ(app.screen().Char(3, 4), U' ');
+    EXPECT_FALSE(app.screen().cursor_visible());
+    auto settings = app.SlaveSettings();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->c_lflag & (ICANON | ECHO), 0u) << "still in raw mode";
+    EXPECT_TRUE(app.running());
+    app.Kill(SIGKILL);
+  }
+}
+
+// A shell with job control between the test and the program, as in a
+// terminal window: it reports the stop, waits for a line, and continues the
+// program in the foreground.
+struct JobShell {
+  TempFolder folder;
+  pty::PtyProcess process;
+  termios before{};
+
+  explicit JobShell(const std::string& binary, const std::string& first_line = "")
+      : process({.argv = {"/bin/sh", "-c",
+                          first_line + "read go; set -m; \"$0\"; echo \"stopped $?\"; read go; fg >/dev/null; echo \"ended $?\"",
+                          binary},
+                 .cwd = folder.path(),
+                 .env = {}}) {}
+
+  // The settings before the program starts, then the program.
+  ::testing::AssertionResult Start() {
+    auto settings = process.SlaveSettings();
+    if (!settings) return ::testing::AssertionFailure() << "no terminal settings";
+    before = *settings;
+    process.Send("go\r");
+    return ::testing::AssertionSuccess();
+  }
+  // The program: the terminal's foreground process group while it runs.
+  pid_t Program() const { return ::tcgetpgrp(process.master_fd()); }
+};
+
+TEST(AppTerminal, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
+  for (int signo : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(strsignal(signo));
+    JobShell shell(pty::BinaryPath("app"));
+    ASSERT_TRUE(shell.Start());
+    ASSERT_TRUE(shell.process.WaitFor(MenuShown, kWait)) << shell.process.raw_output();
+    pid_t program = shell.Program();
+    ASSERT_GT(program, 0);
+    ::kill(program, signo);
+    const std::string stopped = "stopped " + std::to_string(128 + signo);
+    ASSERT_TRUE(shell.process.WaitForText(stopped, kWait)) << shell.process.raw_output();
+    {
+      // As after an ordinary end: the settings from before, the cursor shown,
+      // the shell's line below what the program drew.
+      const pty::VtScreen& screen = shell.process.screen();
+      EXPECT_TRUE(screen.cursor_visible());
+      EXPECT_TRUE(MenuShown(screen));
+      EXPECT_TRUE(RowStarts(screen, 12, stopped)) << screen.RowUtf8(12);
+      auto settings = shell.process.SlaveSettings();
+      ASSERT_TRUE(settings);
+      ExpectSameSettings(shell.before, *settings);
+    }
+
+    shell.process.Send("go\r");
+    ASSERT_TRUE(shell.process.WaitFor(
+        [&](const pty::VtScreen& s) { return MenuShown(s) && !s.Contains(stopped) && !s.cursor_visible(); }, kWait))
+        << shell.process.raw_output();
+    auto settings = shell.process.SlaveSettings();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->c_lflag & (ICANON | ECHO), 0u) << "in raw mode again";
+    shell.process.Send("\x1b[B");
+    ASSERT_TRUE(shell.process.WaitFor([](const pty::VtScreen& s) { return s.Char(4, 4) == U'x'; }, kWait));
+    shell.process.Send("\x1b");
+    ASSERT_TRUE(shell.process.WaitForText("Please select a filename", kWait));
+    shell.process.Send("\r");
+    EXPECT_TRUE(shell.process.WaitForText("ended 0", kWait)) << shell.process.raw_output();
+    EXPECT_TRUE(shell.process.screen().Contains("Aborted."));
+    auto after = shell.process.SlaveSettings();
+    ASSERT_TRUE(after);
+    ExpectSameSettings(shell.before, *after);
+  }
+}
+
+TEST(AppTerminal, AContinueWithoutAStopChangesNothingVisible) {
+  TempFolder folder;
+  pty::PtyProcess app({.argv = {pty::BinaryPath("app")}, .cwd = folder.path(), .env = {}});
+  ASSERT_TRUE(app.WaitFor(MenuShown, kWait)) << app.raw_output();
+  std::vector<std::string> rows;
+  for (int row = 1; row <= app.screen().rows(); ++row) rows.push_back(app.screen().RowUtf8(row));
+  app.Kill(SIGCONT);
+  app.Send("\x1b[B");
+  ASSERT_TRUE(app.WaitFor([](const pty::VtScreen& s) { return s.Char(4, 4) == U'x'; }, kWait));
+  const pty::VtScreen& screen = app.screen();
+  for (int row = 1; row <= screen.rows(); ++row) {
+    if (row == 3 || row == 4) continue;  // where the mark moved
+    EXPECT_EQ(screen.RowUtf8(row), rows[static_cast<std::size_t>(row - 1)]) << "row " << row;
+  }
+  EXPECT_FALSE(screen.cursor_visible());
+  EXPECT_FALSE(screen.alternate());
+  auto settings = app.SlaveSettings();
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->c_lflag & (ICANON | ECHO), 0u);
+}
+
 TEST(AppTerminal, EndsAtOnceWhenTheTerminalHangsUp) {
   TempFolder folder;
   pty::PtyProcess app({.argv = {pty::BinaryPath("app")}, .cwd = folder.path(), .env = {}});
@@ -285,6 +411,48 @@ TEST(VerseTerminal, TheScreenFromBeforeComesBackOnASignal) {
     EXPECT_TRUE(RowStarts(screen, 1, "before "));
     EXPECT_TRUE(screen.cursor_visible());
   }
+}
+
+TEST(VerseTerminal, AStopShowsTheScreenFromBeforeAndTheContinueTheViewerAgain) {
+  JobShell shell(pty::BinaryPath("verse1"), "printf 'before\\r\\n'; ");
+  ASSERT_TRUE(shell.Start());
+  ASSERT_TRUE(shell.process.WaitFor([](const pty::VtScreen& s) { return s.alternate(); }, kWait));
+  ASSERT_TRUE(shell.process.WaitForText("Literature", kWait)) << shell.process.raw_output();
+  pid_t program = shell.Program();
+  ASSERT_GT(program, 0);
+  ::kill(program, SIGTSTP);
+  ASSERT_TRUE(shell.process.WaitForText("stopped 148", kWait)) << shell.process.raw_output();
+  {
+    const pty::VtScreen& screen = shell.process.screen();
+    EXPECT_FALSE(screen.alternate());
+    EXPECT_TRUE(screen.Contains("before"));
+    EXPECT_FALSE(screen.Contains("Literature"));
+    EXPECT_TRUE(screen.cursor_visible());
+    auto settings = shell.process.SlaveSettings();
+    ASSERT_TRUE(settings);
+    ExpectSameSettings(shell.before, *settings);
+  }
+
+  shell.process.Send("go\r");
+  // The viewer's screen again, drawn in full: whatever it shows by now, it
+  // is not blank.
+  ASSERT_TRUE(shell.process.WaitFor(
+      [](const pty::VtScreen& s) {
+        if (!s.alternate() || s.cursor_visible()) return false;
+        for (int row = 1; row <= s.rows(); ++row) {
+          if (s.RowUtf8(row).find_first_not_of(' ') != std::string::npos) return true;
+        }
+        return false;
+      },
+      kWait))
+      << shell.process.raw_output();
+  auto settings = shell.process.SlaveSettings();
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(settings->c_lflag & (ICANON | ECHO), 0u);
+  ::kill(program, SIGTERM);
+  EXPECT_TRUE(shell.process.WaitForText("ended 143", kWait)) << shell.process.raw_output();
+  EXPECT_FALSE(shell.process.screen().alternate());
+  EXPECT_TRUE(shell.process.screen().Contains("before"));
 }
 
 }  // namespace

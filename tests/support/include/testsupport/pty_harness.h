@@ -26,6 +26,10 @@ struct Options {
   // TERM defaults to xterm-256color and COLORTERM is unset unless given here,
   // so that a test sees the same colour depth wherever it runs.
   std::vector<std::string> env;
+  // Signals the child starts with ignored, as some launchers leave them.
+  std::vector<int> ignored_signals = {};
+  // The child's limit on the size of a file it writes (ulimit -f); 0: none.
+  std::uint64_t file_size_limit_bytes = 0;
 };
 
 // A small terminal emulator: cursor moves, erasing, SGR colours (16, 256,

@@ -25,12 +25,14 @@ class Renderer {
   // outside it is not cut: a line in the middle names the size it needs.
   // A new size redraws in full.
   void SetTerminalSize(int rows, int cols);
-  // What the terminal shows is unknown (a new screen, a resize): the next
-  // frame clears it and draws everything.
+  // What the terminal shows is unknown (a new screen, a resize, a shell that
+  // had it meanwhile): the next frame clears it and draws everything, the
+  // cursor's visibility too.
   void Invalidate() {
     valid_ = false;
     notice_.clear();
     wire_ = Wire{};
+    cursor_visibility_known_ = false;
   }
 
   std::string Render(const Frame& frame);

@@ -5,7 +5,10 @@
 // read or bus sync; a second stop signal or a fatal one (a crash such as
 // SIGSEGV or SIGABRT, or any other signal that ends a process, such as SIGUSR1)
 // restores the terminal from the handler itself and dies of the signal as it
-// would have.
+// would have. A suspend signal (SIGTSTP, SIGTTIN, SIGTTOU) gives the terminal
+// back and stops the process as it would have; the program takes the terminal
+// again when it goes on. A signal that was ignored when the program started
+// stays ignored: whoever started it asked for that.
 
 #include <termios.h>
 
@@ -28,14 +31,22 @@ void Uninstall();
 void SetRestoreBytes(std::string_view bytes);
 
 // Writes the restore bytes and puts the settings back, once: later calls do
-// nothing. Async-signal-safe; the ordinary end uses it too.
+// nothing until the program takes the terminal again. Async-signal-safe; the
+// ordinary end uses it too.
 void RestoreTerminal();
+
+// The program has the terminal again after a suspend gave it back: the next
+// RestoreTerminal, or the next suspend, gives it back once more.
+void TerminalTaken();
 
 // The stop signal that arrived, 0 when none.
 int StopSignal();
-// Whether the window changed size, or the program was continued after a
-// stop, since the last call.
+// Whether the window changed size, or the program was continued (after a
+// stop of any kind, or by a SIGCONT that came alone), since the last call.
 bool TakeResized();
 bool TakeContinued();
+// Whether the program went on after a suspend that gave the terminal back,
+// since the last call: the terminal is to be taken again.
+bool TakeResumed();
 
 }  // namespace platform::term::signals

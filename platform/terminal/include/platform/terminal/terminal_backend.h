@@ -48,6 +48,9 @@ class TerminalBackend final : public Backend {
   // Throws ProgramEnd for a stop signal or a terminal that has gone away;
   // takes care of a resize or a continue after a stop.
   void CheckEvents();
+  // After a suspend gave the terminal back: raw mode, the alternate screen
+  // if it was up, and a screen to be drawn in full. False when there was none.
+  bool TakeTerminalAgain();
   void ApplyTerminalSize();
   void Redraw();
   // Waits up to timeout_ms for input, then reads what is there; true when
