@@ -196,6 +196,15 @@ INSTANTIATE_TEST_SUITE_P(Verse, VerseWithoutGraphics,
                                            NoGraphicsCase{"vt100_has_no_colours", "vt100", false}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// A terminal that no terminfo entry describes is taken at its word, as
+// before: the graphics mode is shown.
+TEST(VerseTerminal, AnUnknownTerminalShowsTheGraphicsMode) {
+  pty::PtyProcess p({.argv = {pty::BinaryPath("verse3")}, .cwd = {}, .rows = 30, .cols = 80,
+                     .env = {"TERM=qh-unknown-terminal", "TERMINFO=/nonexistent", "TERMINFO_DIRS=/nonexistent"}});
+  EXPECT_TRUE(p.WaitForText("Quillharbour Literature", 5s)) << p.raw_output();
+  EXPECT_TRUE(p.screen().alternate());
+}
+
 TEST(VerseWithoutATerminal, OutputNotATerminalGetsIllegalFunctionCall) {
   const std::string out = ::testing::TempDir() + "/verse_redirected.txt";
   const std::string command = pty::BinaryPath("verse1") + " </dev/null >" + out + " 2>&1";

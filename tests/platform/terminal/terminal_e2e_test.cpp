@@ -251,6 +251,24 @@ TEST(AppTerminal, RedirectedOutputDrawsOnTheTerminalAndTheConsoleWritesTheFile) 
   EXPECT_TRUE(app.WaitExit(kWait).has_value());
 }
 
+// The error report with standard output redirected is drawn on the
+// terminal, without the line that asks for a key, and the program ends at once.
+TEST(AppTerminal, RedirectedOutputShowsTheErrorReportOnTheTerminal) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() + "/APP");
+  std::string out = folder.path() + "/out.txt";
+  pty::PtyProcess app({.argv = {"/bin/sh", "-c", "\"$0\" > \"$1\"; echo \"done $?\"", pty::BinaryPath("app"), out},
+                       .cwd = folder.path(),
+                       .env = {}});
+  ASSERT_TRUE(app.WaitFor(MenuShown, kWait)) << app.raw_output();
+  app.Send("\x1b");
+  ASSERT_TRUE(app.WaitForText("Please select a filename", kWait)) << app.raw_output();
+  app.Send("APP\r");
+  ASSERT_TRUE(app.WaitForText("done 1", kWait)) << app.raw_output();
+  EXPECT_TRUE(app.screen().Contains("Path/File access error"));
+  EXPECT_FALSE(app.screen().Contains("Hit any key"));
+}
+
 // With no controlling terminal either, nothing is drawn anywhere, and the
 // program runs on its keys as before.
 TEST(AppWithoutATerminal, RedirectedOutputDrawsNoDisplay) {
