@@ -34,7 +34,7 @@ constexpr std::int64_t kBehindNs = 50'000'000;
 // frame, then (in signals) for the restore bytes, then for the report; a
 // second in all. A program asked to stop only finishes the bytes that the
 // terminal got a part of.
-constexpr int kEndFlushMs = 600;
+constexpr int kEndFlushMs = 500;
 constexpr int kStopFlushMs = 300;
 constexpr int kReportWaitMs = 200;
 // Cancels a sequence that a terminal got only the start of.
