@@ -1,11 +1,14 @@
 #include "platform/terminal/signals.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -51,13 +54,32 @@ State g_state;
 // A crash by stack overflow leaves no stack to run the handler on.
 alignas(16) char g_fatal_stack[64 * 1024];
 
+// A terminal that takes nothing (nobody reads it) gets this long for the
+// restore bytes, and then the way out goes on without them.
+constexpr std::int64_t kRestoreWaitMs = 300;
+
+std::int64_t MonotonicMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
+}
+
 void WriteAll(int fd, const char* bytes, std::size_t len) {
+  const std::int64_t deadline_ms = MonotonicMs() + kRestoreWaitMs;
   while (len > 0) {
     ssize_t put = ::write(fd, bytes, len);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) return;  // the terminal is gone: nothing more to restore there
-    bytes += put;
-    len -= static_cast<std::size_t>(put);
+    if (put > 0) {
+      bytes += put;
+      len -= static_cast<std::size_t>(put);
+      continue;
+    }
+    if (put == 0 || (errno != EINTR && errno != EAGAIN)) return;  // the terminal is gone
+    std::int64_t left_ms = deadline_ms - MonotonicMs();
+    if (left_ms <= 0) return;
+    if (errno == EAGAIN) {
+      pollfd pfd{fd, POLLOUT, 0};
+      ::poll(&pfd, 1, static_cast<int>(left_ms));
+    }
   }
 }
 

@@ -1,10 +1,12 @@
 #include "platform/terminal/terminal_backend.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 
 #include "platform/errors.h"
 #include "platform/terminal/signals.h"
+#include "platform/terminal/terminfo.h"
 
 namespace platform::term {
 namespace {
@@ -27,9 +30,59 @@ constexpr int kMaxReadsPerPump = 16;
 // and fall this far behind (a wait for a key) before the clocks meet anew.
 constexpr std::int64_t kAheadNs = 1'000'000;
 constexpr std::int64_t kBehindNs = 50'000'000;
+// How long the end waits for a terminal that takes nothing: for the last
+// frame, then (in signals) for the restore bytes, then for the report; a
+// second in all. A program asked to stop only finishes the bytes that the
+// terminal got a part of.
+constexpr int kEndFlushMs = 500;
+constexpr int kStopFlushMs = 300;
+constexpr int kReportWaitMs = 200;
+// Cancels a sequence that a terminal got only the start of.
+constexpr std::string_view kCancelSequence = "\x18";
 
-bool ShowsColours(const char* term) {
-  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+constexpr int kDisplayFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+
+bool IsDumb(const char* term) { return term != nullptr && std::string_view(term) == "dumb"; }
+
+// A terminal named in TERM but with no entry to read is taken to show
+// colours, as long as it is not the dumb one.
+bool ShowsColours(const char* term) { return term != nullptr && *term != '\0' && !IsDumb(term); }
+
+bool SameDevice(int a, int b) {
+  struct stat sa {}, sb {};
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
+}
+
+// A descriptor of the terminal that tty_fd is on, opened anew so that being
+// non-blocking leaves the shell's own descriptor untouched; -1 when that
+// cannot be done.
+int OpenAgain(int tty_fd) {
+  const char* name = ::ttyname(tty_fd);
+  if (name == nullptr) return -1;
+  int fd = ::open(name, kDisplayFlags);
+  if (fd >= 0 && !SameDevice(fd, tty_fd)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Writes to a non-blocking fd for up to wait_ms; false when not all went.
+bool WriteWithin(int fd, std::string_view bytes, int wait_ms) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+  while (!bytes.empty()) {
+    ssize_t put = ::write(fd, bytes.data(), bytes.size());
+    if (put > 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(put));
+      continue;
+    }
+    if (put < 0 && errno != EINTR && errno != EAGAIN) return false;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd pfd{fd, POLLOUT, 0};
+    ::poll(&pfd, 1, static_cast<int>(left.count()));
+  }
+  return true;
 }
 
 bool IsBlankFrame(const Frame& frame) {
@@ -47,9 +100,23 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
       out_fd_(out_fd),
       stdin_tty_(::isatty(in_fd) == 1),
       stdout_tty_(::isatty(out_fd) == 1),
-      colours_known_(ShowsColours(::getenv("TERM"))),
       decoder_(stdin_tty_),
-      renderer_(DepthFromEnvironment(::getenv("TERM"), ::getenv("COLORTERM"))) {
+      renderer_(DepthFromEnvironment(::getenv("TERM"), ::getenv("COLORTERM"))),
+      output_([this](std::string_view bytes) { return WriteSome(bytes); },
+              [this](const Frame& frame) { return RenderFrame(frame); }) {
+  // Standard output sent elsewhere leaves the display to the controlling
+  // terminal, as a PC's screen stays when its output goes to a file.
+  display_fd_ = stdout_tty_ ? OpenAgain(out_fd_) : ::open("/dev/tty", kDisplayFlags);
+  own_display_ = display_fd_ >= 0;
+  if (!own_display_ && stdout_tty_) display_fd_ = out_fd_;  // drawn with blocking writes, as it can
+  const char* term = ::getenv("TERM");
+  if (auto entry = FindTerminfo(term != nullptr ? term : "", [](const char* name) { return ::getenv(name); })) {
+    colours_known_ = entry->max_colors >= 8;
+    plain_ = !entry->cursor_address;
+  } else {
+    colours_known_ = ShowsColours(term);
+    plain_ = IsDumb(term);
+  }
   if (stdin_tty_ && ::tcgetattr(in_fd_, &saved_) == 0) {
     raw_settings_ = saved_;
     ::cfmakeraw(&raw_settings_);
@@ -59,23 +126,33 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
   }
   // The handlers first, so that no signal finds the terminal changed and
   // nothing ready to change it back.
-  signals::Install(in_fd_, raw_ ? &saved_ : nullptr, stdout_tty_ ? out_fd_ : -1);
+  signals::Install(in_fd_, raw_ ? &saved_ : nullptr, display_fd_);
   if (raw_ && ::tcsetattr(in_fd_, TCSANOW, &raw_settings_) != 0) raw_ = false;
   ApplyTerminalSize();
 }
 
-TerminalBackend::~TerminalBackend() { Restore(); }
+TerminalBackend::~TerminalBackend() {
+  Restore();
+  if (own_display_) ::close(display_fd_);
+}
 
 void TerminalBackend::Restore() {
   if (restored_) return;
   restored_ = true;
+  FinishOutput(signals::StopSignal() != 0 ? kStopFlushMs : kEndFlushMs);
   UpdateRestoreBytes();
   signals::RestoreTerminal();
   signals::Uninstall();
-  if (!report_.empty()) {
-    std::string line = report_ + "\n";
+  if (report_.empty()) return;
+  std::string line = report_ + "\n";
+  // Standard error on a terminal that nobody reads must not hold the end.
+  int fd = ::isatty(2) == 1 ? OpenAgain(2) : -1;
+  if (fd < 0) {
     WriteAll(2, line);
+    return;
   }
+  WriteWithin(fd, line, kReportWaitMs);
+  ::close(fd);
 }
 
 std::int64_t TerminalBackend::NowMs() const {
@@ -129,15 +206,20 @@ void TerminalBackend::ApplyTerminalSize() {
   // the size comes back as it was before anyone looked: draw it all anew.
   renderer_.Invalidate();
   winsize size{};
-  if (stdout_tty_ && ::ioctl(out_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+  if (display_fd_ >= 0 && ::ioctl(display_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     renderer_.SetTerminalSize(size.ws_row, size.ws_col);
   }
 }
 
 void TerminalBackend::Redraw() {
-  if (!wrote_ || !renderer_.has_shown()) return;
-  Frame again = renderer_.shown();
-  WriteTerminal(renderer_.Render(again));
+  // A terminal that cannot move its cursor has kept what it printed.
+  if (plain_ || !wrote_ || !renderer_.has_shown()) return;
+  // The newest frame, in full: one kept back, else the one last rendered.
+  if (!output_.frame_waiting()) {
+    Frame again = renderer_.shown();
+    output_.Present(again);
+  }
+  FlushOutput();
 }
 
 void TerminalBackend::Deliver(KeyQueue& keys) {
@@ -151,7 +233,7 @@ bool TerminalBackend::ReadInput(int timeout_ms) {
   for (int reads = 0; reads < kMaxReadsPerPump && !input_ended_; ++reads) {
     pollfd pfd{in_fd_, POLLIN, 0};
     // A signal cuts the wait short; the caller's CheckEvents tells why.
-    int ready = ::poll(&pfd, 1, reads == 0 ? timeout_ms : 0);
+    int ready = PollInput(pfd, reads == 0 ? timeout_ms : 0);
     if (ready <= 0) break;
     if ((pfd.revents & POLLNVAL) != 0) {
       input_ended_ = true;
@@ -171,6 +253,22 @@ bool TerminalBackend::ReadInput(int timeout_ms) {
   }
   if (input_ended_) decoder_.Finish(decoded_);
   return any;
+}
+
+int TerminalBackend::PollInput(pollfd& input, int timeout_ms) {
+  const std::int64_t until_ms = NowMs() + timeout_ms;
+  auto left_ms = [&] { return static_cast<int>(std::max<std::int64_t>(until_ms - NowMs(), 0)); };
+  for (;;) {
+    if (!OutputPending()) return ::poll(&input, 1, left_ms());
+    pollfd fds[2] = {input, {display_fd_, POLLOUT, 0}};
+    int ready = ::poll(fds, 2, left_ms());
+    input.revents = fds[0].revents;
+    if (ready <= 0 || input.revents != 0) return ready;
+    std::uint64_t before = output_.written();
+    FlushOutput();
+    // A display that says it is ready but takes nothing is no reason to wake.
+    if (output_.written() == before) return ::poll(&input, 1, left_ms());
+  }
 }
 
 void TerminalBackend::PumpInput(KeyQueue& keys, int wait_ms) {
@@ -195,23 +293,71 @@ void TerminalBackend::Present(const Frame& frame) {
   if (int signo = signals::StopSignal()) throw ProgramEnd{128 + signo};
   // What comes after a suspend goes to the program's screen, not the shell's.
   if (TakeTerminalAgain()) signals::TakeContinued();
-  if (!stdout_tty_ || output_gone_) return;
+  if (display_fd_ < 0 || output_gone_) return;
   if (signals::TakeResized()) ApplyTerminalSize();
   if (!frame.graphics && skip_blank_ && IsBlankFrame(frame)) return;
   if (!frame.graphics) {
     skip_blank_ = false;
     normal_drawn_ = true;
   }
-  WriteTerminal(renderer_.Render(frame));
+  // While the last frame's bytes are on their way this one waits, so a
+  // terminal that does not keep up never holds the program. The restore
+  // bytes are ready before any byte goes out: a crash that comes as soon as
+  // the terminal shows the first frame still gives it back.
+  wrote_ = true;
+  UpdateRestoreBytes();
+  output_.Present(frame);
+  UpdateRestoreBytes();
 }
 
-void TerminalBackend::WriteTerminal(std::string_view bytes) {
-  if (bytes.empty() || output_gone_) return;
-  wrote_ = true;
-  // Before the write: a crash that comes as soon as the terminal shows the
-  // bytes still gives it back.
+std::string TerminalBackend::RenderFrame(const Frame& frame) {
+  return plain_ ? lines_.Render(frame) : renderer_.Render(frame);
+}
+
+bool TerminalBackend::OutputPending() const { return display_fd_ >= 0 && output_.pending(); }
+
+void TerminalBackend::FlushOutput() {
+  if (display_fd_ < 0) return;
+  output_.Flush();
   UpdateRestoreBytes();
-  if (!WriteAll(out_fd_, bytes)) output_gone_ = true;
+}
+
+std::uint64_t TerminalBackend::WriteTerminal(std::string_view bytes) {
+  wrote_ = true;
+  UpdateRestoreBytes();
+  std::uint64_t mark = output_.Write(bytes);
+  UpdateRestoreBytes();
+  return mark;
+}
+
+std::int64_t TerminalBackend::WriteSome(std::string_view bytes) {
+  for (;;) {
+    ssize_t put = ::write(display_fd_, bytes.data(), bytes.size());
+    if (put > 0) return put;
+    // A stop signal ends the program at its next look; the rest waits.
+    if (put < 0 && errno == EINTR && signals::StopSignal() == 0) continue;
+    if (put < 0 && (errno == EINTR || errno == EAGAIN)) return 0;
+    output_gone_ = true;  // EIO, EPIPE: the terminal has gone away
+    return -1;
+  }
+}
+
+void TerminalBackend::FinishOutput(int wait_ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+  for (;;) {
+    // A program asked to stop sends no more than the rest of what the
+    // terminal got a part of, so as not to leave it inside a sequence.
+    bool stopping = signals::StopSignal() != 0;
+    if (stopping) output_.DropFrame();
+    FlushOutput();
+    auto left_ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (!OutputPending() || left_ms <= 0 || (stopping && !output_.cut())) break;
+    pollfd pfd{display_fd_, POLLOUT, 0};
+    if (::poll(&pfd, 1, static_cast<int>(left_ms)) < 0 && errno != EINTR) break;
+  }
+  // What did not go is given up; the restore bytes begin by cancelling a
+  // sequence that the terminal may have got only the start of.
+  output_.DropFrame();
 }
 
 bool TerminalBackend::WriteAll(int fd, std::string_view bytes) {
@@ -221,7 +367,10 @@ bool TerminalBackend::WriteAll(int fd, std::string_view bytes) {
       bytes.remove_prefix(static_cast<std::size_t>(put));
       continue;
     }
-    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && errno == EINTR) {
+      if (signals::StopSignal() != 0) return false;
+      continue;
+    }
     if (put < 0 && errno == EAGAIN) {
       // Someone made the descriptor non-blocking: wait until it takes more.
       pollfd pfd{fd, POLLOUT, 0};
@@ -233,9 +382,11 @@ bool TerminalBackend::WriteAll(int fd, std::string_view bytes) {
 }
 
 std::string TerminalBackend::RestoreBytes() const {
-  if (!wrote_) return {};
-  std::string bytes = "\x1b[0m";
-  if (alternate_) {
+  if (!wrote_ || plain_) return {};
+  std::string bytes;
+  if (output_.cut()) bytes = kCancelSequence;
+  bytes += "\x1b[0m";
+  if (alternate_ || !output_.Sent(leave_mark_)) {
     bytes += "\x1b[?1049l";
   } else if (normal_drawn_) {
     // The shell goes on below what the program drew, which stays.
@@ -268,29 +419,33 @@ CivilTime TerminalBackend::Now() {
 }
 
 void TerminalBackend::WriteStdout(std::string_view bytes) {
-  if (!output_gone_ && !WriteAll(out_fd_, bytes)) output_gone_ = true;
+  // A write cut short by a stop signal ends with the program, at its next look.
+  if (!output_gone_ && !WriteAll(out_fd_, bytes) && signals::StopSignal() == 0) output_gone_ = true;
 }
 
 void TerminalBackend::Beep() {
-  if (stdout_tty_) WriteTerminal("\a");
+  if (display_fd_ >= 0) WriteTerminal("\a");
 }
 
 bool TerminalBackend::EnterGraphicsMode() {
-  if (!stdout_tty_ || !colours_known_) return false;
+  // The graphics mode needs colours and a cursor that moves.
+  if (display_fd_ < 0 || !colours_known_ || plain_) return false;
   if (alternate_) return true;
   alternate_ = true;
-  renderer_.Invalidate();
   WriteTerminal("\x1b[?1049h");
+  renderer_.Invalidate();
   return true;
 }
 
 void TerminalBackend::LeaveGraphicsMode() {
   if (!alternate_) return;
+  // A frame kept back was for the screen that goes.
+  output_.DropFrame();
   alternate_ = false;
+  leave_mark_ = WriteTerminal("\x1b[0m\x1b[?1049l");
   renderer_.Invalidate();
   skip_blank_ = true;
   normal_drawn_ = false;
-  WriteTerminal("\x1b[0m\x1b[?1049l");
 }
 
 void TerminalBackend::SyncBusTime(std::int64_t bus_ns) {
@@ -309,9 +464,28 @@ void TerminalBackend::SyncBusTime(std::int64_t bus_ns) {
     bus_anchor_ns_ = bus_ns;
     wall_anchor_ = now;
   } else if (ahead_ns > kAheadNs) {
-    timespec pause{static_cast<time_t>(ahead_ns / 1'000'000'000), static_cast<long>(ahead_ns % 1'000'000'000)};
-    ::nanosleep(&pause, nullptr);  // a signal cuts it short, and is seen below
+    PauseFor(ahead_ns);  // a signal cuts it short, and is seen below
     CheckEvents();
+  }
+}
+
+void TerminalBackend::PauseFor(std::int64_t ns) {
+  const Clock::time_point until = Clock::now() + std::chrono::nanoseconds(ns);
+  bool flushing = true;
+  for (;;) {
+    std::int64_t left_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(until - Clock::now()).count();
+    if (left_ns <= 0) return;
+    timespec pause{static_cast<time_t>(left_ns / 1'000'000'000), static_cast<long>(left_ns % 1'000'000'000)};
+    if (!flushing || !OutputPending()) {
+      ::nanosleep(&pause, nullptr);
+      return;
+    }
+    pollfd pfd{display_fd_, POLLOUT, 0};
+    if (::ppoll(&pfd, 1, &pause, nullptr) <= 0) return;  // the time is up, or a signal came
+    std::uint64_t before = output_.written();
+    FlushOutput();
+    // A display that says it is ready but takes nothing is no reason to wake.
+    flushing = output_.written() != before;
   }
 }
 

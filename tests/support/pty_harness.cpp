@@ -140,10 +140,16 @@ void VtScreen::Feed(std::string_view bytes) {
         }
         break;
       case State::kEscape:
+        if (byte == 0x18 || byte == 0x1A) {
+          state_ = State::kGround;  // CAN and SUB cancel a sequence
+          break;
+        }
         Escape(byte);
         break;
       case State::kCsi:
-        if (byte >= 0x40 && byte <= 0x7E) {
+        if (byte == 0x18 || byte == 0x1A) {
+          state_ = State::kGround;
+        } else if (byte >= 0x40 && byte <= 0x7E) {
           state_ = State::kGround;
           Csi(static_cast<char>(byte));
         } else if (byte == 0x1B) {
@@ -567,17 +573,27 @@ PtyProcess::~PtyProcess() {
 
 bool PtyProcess::ReadOnce(int wait_ms) {
   if (master_closed_) return false;
+  if (paused_) {
+    if (wait_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(wait_ms));
+    return true;
+  }
+  char buffer[65536];
+  std::size_t allowed = ReadAllowance(wait_ms, sizeof buffer);
+  if (allowed == 0) return true;
   pollfd pfd{master_, POLLIN, 0};
   int ready = ::poll(&pfd, 1, wait_ms);
   if (ready < 0 && errno == EINTR) return true;
   if (ready <= 0) return true;
-  char buffer[65536];
   for (;;) {
-    ssize_t got = ::read(master_, buffer, sizeof buffer);
+    ssize_t got = ::read(master_, buffer, allowed);
     if (got > 0) {
       std::string_view bytes(buffer, static_cast<std::size_t>(got));
       screen_.Feed(bytes);
       if (raw_.size() + bytes.size() <= kRawLimit) raw_.append(bytes);
+      if (rate_bytes_per_s_ > 0) {
+        allowance_bytes_ -= static_cast<double>(got);
+        return true;
+      }
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -585,6 +601,30 @@ bool PtyProcess::ReadOnce(int wait_ms) {
     master_closed_ = true;  // EIO: every slave descriptor is closed
     return false;
   }
+}
+
+std::size_t PtyProcess::ReadAllowance(int wait_ms, std::size_t buffer_size) {
+  if (rate_bytes_per_s_ == 0) return buffer_size;
+  const double rate = static_cast<double>(rate_bytes_per_s_);
+  // A line has no store to burst from: at most a fiftieth of a second's
+  // worth at once, and read in steps of a two-hundredth.
+  const double most = std::max(rate / 50, 1.0);
+  const double step = std::max(rate / 200, 1.0);
+  auto refill = [&] {
+    auto now = Clock::now();
+    allowance_bytes_ += rate * std::chrono::duration<double>(now - allowance_at_).count();
+    allowance_bytes_ = std::min(allowance_bytes_, most);
+    allowance_at_ = now;
+  };
+  refill();
+  if (allowance_bytes_ < step) {
+    auto until_step = std::chrono::duration<double>((step - allowance_bytes_) / rate);
+    auto wait = std::min(std::chrono::duration<double>(std::chrono::milliseconds(wait_ms)), until_step);
+    std::this_thread::sleep_for(wait);
+    refill();
+    if (allowance_bytes_ < step) return 0;
+  }
+  return std::min(buffer_size, static_cast<std::size_t>(allowance_bytes_));
 }
 
 bool PtyProcess::Reap(bool block) {
@@ -686,6 +726,32 @@ void PtyProcess::Resize(int rows, int cols) {
   screen_.Resize(rows, cols);
 }
 
+void PtyProcess::FillOutputQueue() {
+  if (slave_name_.empty()) return;
+  int fd = ::open(slave_name_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot open the terminal's other side");
+  const char nuls[256] = {};
+  auto deadline = Clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    ssize_t put = ::write(fd, nuls, sizeof nuls);
+    if (put > 0) continue;
+    if (put < 0 && errno == EINTR) continue;
+    // Full: one more look after the line discipline has moved what it holds.
+    if (put < 0 && errno == EAGAIN) {
+      pollfd pfd{fd, POLLOUT, 0};
+      if (::poll(&pfd, 1, 20) > 0 && Clock::now() < deadline) continue;
+    }
+    break;
+  }
+  ::close(fd);
+}
+
+void PtyProcess::LimitReadRate(std::size_t bytes_per_s) {
+  rate_bytes_per_s_ = bytes_per_s;
+  allowance_bytes_ = 0;
+  allowance_at_ = Clock::now();
+}
+
 std::optional<termios> PtyProcess::SlaveSettings() const {
   if (slave_name_.empty()) return std::nullopt;
   int fd = ::open(slave_name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -695,6 +761,20 @@ std::optional<termios> PtyProcess::SlaveSettings() const {
   ::close(fd);
   if (rc != 0) return std::nullopt;
   return settings;
+}
+
+int RunWithoutTerminal(const std::string& shell_command) {
+  pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    ::setsid();
+    ::execl("/bin/sh", "sh", "-c", shell_command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string BinaryPath(std::string_view name) {

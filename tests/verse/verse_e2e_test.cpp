@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <sys/wait.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -105,26 +104,136 @@ TEST(VerseKeys, EscThenEnterTypedQuicklyTurnsThePage) {
   EXPECT_EQ(*code, 0);
 }
 
-TEST(VerseWithoutGraphics, DumbTerminalGetsIllegalFunctionCall) {
-  pty::PtyProcess p({.argv = {pty::BinaryPath("verse3")}, .cwd = {}, .rows = 30, .cols = 80, .env = {"TERM=dumb"}});
-  EXPECT_TRUE(p.WaitForText("Illegal function call", 5s)) << p.raw_output();
-  // The report waits for one key before the program ends.
-  p.Drain(100ms);
-  if (p.running()) p.Send("x");
+// Every cell of the screen as a person sees it: character and colours.
+struct Picture {
+  std::vector<std::string> rows;
+  std::vector<platform::Rgb> fg, bg;
+  bool operator==(const Picture&) const = default;
+};
+
+Picture PictureOf(const pty::VtScreen& s) {
+  Picture picture;
+  for (int row = 1; row <= s.rows(); ++row) {
+    picture.rows.push_back(s.RowUtf8(row));
+    for (int col = 1; col <= s.cols(); ++col) {
+      // A blank shows its background only.
+      picture.fg.push_back(s.Char(row, col) == U' ' ? platform::Rgb{} : s.Fg(row, col));
+      picture.bg.push_back(s.Bg(row, col));
+    }
+  }
+  return picture;
+}
+
+bool ShowsSignature(const pty::VtScreen& s) { return s.RowUtf8(1).rfind("Mirewick/Quillharbour", 0) == 0; }
+
+// The pages of verse1 as a fast terminal ends up showing them, once each
+// fade-in is over and the viewer waits for its key.
+std::vector<Picture> FastPagesOfVerse1() {
+  pty::PtyProcess p({.argv = {pty::BinaryPath("verse1")}, .cwd = {}, .rows = 30, .cols = 80, .env = {"COLORTERM=truecolor"}});
+  std::vector<Picture> pages;
+  for (const char* key : {"\r", "\x1b"}) {
+    // The glow rule's first dash is white only at the end of the fade-in,
+    // and nothing comes after it until a key.
+    if (!p.WaitFor([](const pty::VtScreen& s) { return ShowsAPage(s) && Lit(s, 1, 1); }, 5s)) return {};
+    p.Drain(150ms);
+    pages.push_back(PictureOf(p.screen()));
+    p.Send(key);
+    // The page fades out before the next one comes.
+    if (!p.WaitFor([](const pty::VtScreen& s) { return !Lit(s, 1, 1); }, 5s)) return {};
+  }
+  return p.WaitExit(5s) == 0 ? pages : std::vector<Picture>{};
+}
+
+// A link of 115200 bit/s, stalled while a page turns: the frames of the
+// fades that cannot go are dropped, and each page still ends as on a fast
+// link.
+TEST(VerseSlowLink, EveryPageEndsAsOnAFastLink) {
+  const std::vector<Picture> fast = FastPagesOfVerse1();
+  ASSERT_EQ(fast.size(), 2u);
+
+  pty::PtyProcess p({.argv = {pty::BinaryPath("verse1")}, .cwd = {}, .rows = 30, .cols = 80, .env = {"COLORTERM=truecolor"}});
+  p.LimitReadRate(11520);
+  ASSERT_TRUE(p.WaitFor([&](const pty::VtScreen& s) { return PictureOf(s) == fast[0]; }, 20s))
+      << p.screen().RowUtf8(1);
+  p.PauseReading();
+  p.FillOutputQueue();
+  p.Send("\r");
+  p.ResumeReading();
+  ASSERT_TRUE(p.WaitFor([&](const pty::VtScreen& s) { return PictureOf(s) == fast[1]; }, 20s))
+      << p.screen().RowUtf8(1);
+  p.Send("\x1b");
+  ASSERT_TRUE(p.WaitFor(ShowsSignature, 20s)) << p.screen().RowUtf8(1);
+  EXPECT_EQ(p.WaitExit(20s), 0);
+  EXPECT_FALSE(p.screen().alternate());
+  EXPECT_TRUE(p.screen().cursor_visible());
+}
+
+// Nobody reads the terminal at all: the viewer still turns its pages as the
+// keys come and runs to its end, and the terminal is given back.
+TEST(VerseSlowLink, RunsToItsEndWhileNobodyReads) {
+  pty::PtyProcess p({.argv = {pty::BinaryPath("verse1")}, .cwd = {}, .rows = 30, .cols = 80, .env = {"COLORTERM=truecolor"}});
+  ASSERT_TRUE(p.WaitFor(ShowsAPage, 5s));
+  p.PauseReading();
+  p.FillOutputQueue();
+  p.Send("\r\x1b");
+  // Two fades, the signature, its one-second wait and a bounded end.
+  const auto code = p.WaitExit(10s);
+  ASSERT_TRUE(code.has_value()) << "still running while nobody reads";
+  EXPECT_EQ(*code, 0);
+  auto settings = p.SlaveSettings();
+  ASSERT_TRUE(settings);
+  EXPECT_NE(settings->c_lflag & ICANON, 0u);
+}
+
+// Terminals that cannot show the graphics mode: no colours, or no cursor
+// that moves. The report waits for one key before the program ends.
+struct NoGraphicsCase {
+  const char* name;
+  const char* term;
+  bool plain;  // the terminal cannot move its cursor: lines of text only
+};
+
+void PrintTo(const NoGraphicsCase& c, std::ostream* os) { *os << c.name; }
+
+class VerseWithoutGraphics : public ::testing::TestWithParam<NoGraphicsCase> {};
+
+TEST_P(VerseWithoutGraphics, GetsIllegalFunctionCall) {
+  const NoGraphicsCase& c = GetParam();
+  pty::PtyProcess p({.argv = {pty::BinaryPath("verse3")}, .cwd = {}, .rows = 30, .cols = 80,
+                     .env = {std::string("TERM=") + c.term}});
+  EXPECT_TRUE(p.WaitForText("Hit any key to return to system", 5s)) << p.raw_output();
+  p.Send("x");
   const auto code = p.WaitExit(5s);
   ASSERT_TRUE(code.has_value());
   EXPECT_EQ(*code, 1);
-  EXPECT_NE(p.raw_output().find("Illegal function call"), std::string::npos) << p.raw_output();
+  EXPECT_EQ(p.screen().RowUtf8(1).rfind("Illegal function call in module verse3", 0), 0u) << p.raw_output();
   EXPECT_EQ(p.raw_output().find("Quillharbour Literature"), std::string::npos);
-  EXPECT_FALSE(p.screen().alternate());
+  EXPECT_EQ(p.raw_output().find("\x1b[?1049h"), std::string::npos) << "the alternate screen was taken";
+  if (c.plain) {
+    EXPECT_EQ(p.raw_output(),
+              "Illegal function call in module verse3 at SCREEN 12\r\n"
+              "Hit any key to return to system\r\n");
+  }
 }
 
-TEST(VerseWithoutGraphics, OutputNotATerminalGetsIllegalFunctionCall) {
+INSTANTIATE_TEST_SUITE_P(Verse, VerseWithoutGraphics,
+                         ::testing::Values(NoGraphicsCase{"dumb", "dumb", true},
+                                           NoGraphicsCase{"vt100_has_no_colours", "vt100", false}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A terminal that no terminfo entry describes is taken at its word, as
+// before: the graphics mode is shown.
+TEST(VerseTerminal, AnUnknownTerminalShowsTheGraphicsMode) {
+  pty::PtyProcess p({.argv = {pty::BinaryPath("verse3")}, .cwd = {}, .rows = 30, .cols = 80,
+                     .env = {"TERM=qh-unknown-terminal", "TERMINFO=/nonexistent", "TERMINFO_DIRS=/nonexistent"}});
+  EXPECT_TRUE(p.WaitForText("Quillharbour Literature", 5s)) << p.raw_output();
+  EXPECT_TRUE(p.screen().alternate());
+}
+
+TEST(VerseWithoutATerminal, OutputNotATerminalGetsIllegalFunctionCall) {
   const std::string out = ::testing::TempDir() + "/verse_redirected.txt";
   const std::string command = pty::BinaryPath("verse1") + " </dev/null >" + out + " 2>&1";
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(pty::RunWithoutTerminal(command), 1);
   std::ifstream file(out);
   std::stringstream text;
   text << file.rdbuf();

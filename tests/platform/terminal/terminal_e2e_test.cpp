@@ -331,18 +331,83 @@ TEST(AppTerminal, ATerminalTooSmallNamesTheSizeNeededAndAResizeShowsTheScreen) {
       << app.screen().RowUtf8(4) << "\n" << app.screen().RowUtf8(11);
 }
 
-TEST(AppTerminal, RedirectedOutputDrawsNoDisplay) {
+// A stalled link: the terminal's queue is full and nobody reads it. A stop
+// signal still ends the program at once, and its settings come back.
+TEST(AppTerminal, AStopSignalEndsItWhileNobodyReads) {
+  for (int signo : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(strsignal(signo));
+    HeldApp app;
+    ASSERT_TRUE(app.Start());
+    app.process.PauseReading();
+    app.process.FillOutputQueue();
+    // A frame that cannot go out: the mark moves down.
+    app.process.Send("\x1b[B");
+    app.process.Drain(200ms);
+    app.process.Kill(signo);
+    auto code = app.process.WaitExit(3s);
+    ASSERT_TRUE(code.has_value()) << "still running three seconds after the signal";
+    EXPECT_EQ(*code, 128 + signo);
+    auto after = app.process.SlaveSettings();
+    ASSERT_TRUE(after);
+    ExpectSameSettings(app.before, *after);
+  }
+}
+
+// Standard output sent to a file: the display is drawn on the controlling
+// terminal, and what goes to the console device ("CONS:", through which the
+// door kit echoes what is typed in a field) lands in the file.
+TEST(AppTerminal, RedirectedOutputDrawsOnTheTerminalAndTheConsoleWritesTheFile) {
   TempFolder folder;
   std::string out = folder.path() + "/out.txt";
   pty::PtyProcess app({.argv = {"/bin/sh", "-c", "\"$0\" > \"$1\"; echo \"done $?\"", pty::BinaryPath("app"), out},
                        .cwd = folder.path(),
                        .env = {}});
-  // Esc, then an empty file name: the program ends without a display.
-  app.Send("\x1b");
-  app.Drain(100ms);
+  ASSERT_TRUE(app.WaitFor(MenuShown, kWait)) << app.raw_output();
   app.Send("\r");
-  ASSERT_TRUE(app.WaitForText("done 0", kWait)) << app.raw_output();
-  EXPECT_EQ(app.raw_output().find("\x1b["), std::string::npos) << app.raw_output();
+  ASSERT_TRUE(app.WaitForText("Ansi Application", kWait)) << app.raw_output();
+  app.Send("Qz");
+  auto file_holds = [&](std::string_view text) {
+    for (auto until = std::chrono::steady_clock::now() + kWait; std::chrono::steady_clock::now() < until;) {
+      std::string bytes;
+      testsupport::ReadFileIn(folder.path(), "out.txt", bytes);
+      if (bytes.find(text) != std::string::npos) return true;
+      app.Drain(20ms);
+    }
+    return false;
+  };
+  EXPECT_TRUE(file_holds("Qz"));
+  EXPECT_FALSE(app.screen().Contains("Qz")) << "the echo went to the display";
+  app.HangUp();
+  EXPECT_TRUE(app.WaitExit(kWait).has_value());
+}
+
+// The error report with standard output redirected is drawn on the
+// terminal, without the line that asks for a key, and the program ends at once.
+TEST(AppTerminal, RedirectedOutputShowsTheErrorReportOnTheTerminal) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() + "/APP");
+  std::string out = folder.path() + "/out.txt";
+  pty::PtyProcess app({.argv = {"/bin/sh", "-c", "\"$0\" > \"$1\"; echo \"done $?\"", pty::BinaryPath("app"), out},
+                       .cwd = folder.path(),
+                       .env = {}});
+  ASSERT_TRUE(app.WaitFor(MenuShown, kWait)) << app.raw_output();
+  app.Send("\x1b");
+  ASSERT_TRUE(app.WaitForText("Please select a filename", kWait)) << app.raw_output();
+  app.Send("APP\r");
+  ASSERT_TRUE(app.WaitForText("done 1", kWait)) << app.raw_output();
+  EXPECT_TRUE(app.screen().Contains("Path/File access error"));
+  EXPECT_FALSE(app.screen().Contains("Hit any key"));
+}
+
+// With no controlling terminal either, nothing is drawn anywhere, and the
+// program runs on its keys as before.
+TEST(AppWithoutATerminal, RedirectedOutputDrawsNoDisplay) {
+  TempFolder folder;
+  const std::string out = folder.path() + "/out.txt";
+  EXPECT_EQ(pty::RunWithoutTerminal("printf '\\033\\r' | " + pty::BinaryPath("app") + " > " + out + " 2>&1"), 0);
+  std::string bytes;
+  ASSERT_TRUE(testsupport::ReadFileIn(folder.path(), "out.txt", bytes));
+  EXPECT_EQ(bytes.find("\x1b["), std::string::npos) << bytes;
 }
 
 TEST(AppTerminal, KeysFromAPipeAndTheEndOfInput) {

@@ -147,6 +147,17 @@ class PtyProcess {
   // A new window size, with SIGWINCH to the child.
   void Resize(int rows, int cols);
 
+  // A link that nobody reads: from now on the Wait calls leave the child's
+  // output unread (they only wait), until ResumeReading.
+  void PauseReading() { paused_ = true; }
+  void ResumeReading() { paused_ = false; }
+  // Fills the terminal's output queue with NUL bytes, which a terminal
+  // ignores, so that the child's next write finds no room.
+  void FillOutputQueue();
+  // A slow link: from now on at most this many bytes a second are read
+  // (115200 bit/s is 11520); 0 takes the limit away.
+  void LimitReadRate(std::size_t bytes_per_s);
+
   // The settings of the terminal as the child's side has them.
   std::optional<termios> SlaveSettings() const;
 
@@ -161,6 +172,9 @@ class PtyProcess {
   // Reads what is there, waiting up to wait_ms for the first byte; false
   // when the master side has nothing more to give.
   bool ReadOnce(int wait_ms);
+  // How many bytes the rate limit lets through now (the whole buffer when
+  // there is none), waiting up to wait_ms for the first; 0 when none yet.
+  std::size_t ReadAllowance(int wait_ms, std::size_t buffer_size);
   bool Reap(bool block);
 
   VtScreen screen_;
@@ -170,7 +184,15 @@ class PtyProcess {
   bool master_closed_ = false;  // the child's side is gone (EIO) or we hung up
   pid_t pid_ = -1;
   std::optional<int> status_;
+  bool paused_ = false;
+  std::size_t rate_bytes_per_s_ = 0;
+  double allowance_bytes_ = 0;
+  std::chrono::steady_clock::time_point allowance_at_;
 };
+
+// Runs a shell command in a session of its own, with no controlling
+// terminal (as from a service); its exit code, or 128 + the signal.
+int RunWithoutTerminal(const std::string& shell_command);
 
 // Where a built binary is: "app" -> <build>/app/app, "verse3" -> <build>/verse/verse3.
 std::string BinaryPath(std::string_view name);

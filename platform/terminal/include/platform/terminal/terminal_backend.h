@@ -1,8 +1,11 @@
 #pragma once
 // The real terminal as the back end of the emulated PC: raw keyboard input,
 // the display drawn by diffing frames, the wall clock, and every change to
-// the terminal undone on the way out.
+// the terminal undone on the way out. The display has a descriptor of its
+// own that never blocks: a terminal that does not keep up gets the newest
+// frame when it takes more, and never holds the program.
 
+#include <poll.h>
 #include <termios.h>
 
 #include <chrono>
@@ -12,20 +15,25 @@
 
 #include "platform/backend.h"
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/line_renderer.h"
+#include "platform/terminal/output_queue.h"
 #include "platform/terminal/renderer.h"
 
 namespace platform::term {
 
 class TerminalBackend final : public Backend {
  public:
-  // Reads from in_fd and draws on out_fd (standard input and output).
+  // Reads from in_fd and draws on out_fd (standard input and output); when
+  // out_fd is no terminal, draws on the controlling terminal if there is
+  // one, and the console device writes to out_fd.
   TerminalBackend(int in_fd = 0, int out_fd = 1);
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;
 
-  // Gives the terminal back as it was, then prints the report kept for after
-  // the end. Idempotent.
+  // Sends what is left of the display, gives the terminal back as it was,
+  // then prints the report kept for after the end; each with a bounded wait
+  // for a terminal that takes nothing. Idempotent.
   void Restore();
 
   // Backend
@@ -56,10 +64,30 @@ class TerminalBackend final : public Backend {
   // Waits up to timeout_ms for input, then reads what is there; true when
   // any byte came.
   bool ReadInput(int timeout_ms);
+  // poll for the input alone, sending output meanwhile as the display takes it.
+  int PollInput(pollfd& input, int timeout_ms);
   void Deliver(KeyQueue& keys);
-  // Writes all of bytes to fd; false when the other side has gone away.
+  // Writes all of bytes to a blocking fd; false when the other side has gone
+  // away, or a stop signal cut the write short.
   bool WriteAll(int fd, std::string_view bytes);
-  void WriteTerminal(std::string_view bytes);
+
+  // Bytes or a frame wait for the display to take them.
+  bool OutputPending() const;
+  // Writes what the display takes now; once the bytes are out, renders the
+  // frame kept back against what the terminal was last sent.
+  void FlushOutput();
+  // Bytes that go after any frame kept back (a bell, a change of screen);
+  // the mark that tells when they went.
+  std::uint64_t WriteTerminal(std::string_view bytes);
+  // A part of bytes to the display: what OutputQueue's writer returns.
+  std::int64_t WriteSome(std::string_view bytes);
+  // Sends what waits, frame kept back included, for up to wait_ms; a
+  // program asked to stop sends only the rest of what the terminal got a
+  // part of. What is left then is given up.
+  void FinishOutput(int wait_ms);
+  // Sleeps, sending output meanwhile as the display takes it.
+  void PauseFor(std::int64_t ns);
+  std::string RenderFrame(const Frame& frame);
   void UpdateRestoreBytes();
   std::string RestoreBytes() const;
   std::int64_t NowMs() const;
@@ -68,7 +96,10 @@ class TerminalBackend final : public Backend {
   int out_fd_;
   bool stdin_tty_;
   bool stdout_tty_;
-  bool colours_known_;  // TERM names a terminal that shows colours
+  int display_fd_ = -1;         // -1: there is no terminal to draw on
+  bool own_display_ = false;    // display_fd_ was opened here, non-blocking
+  bool colours_known_ = false;  // the terminal shows at least 8 colours
+  bool plain_ = false;          // it cannot move its cursor: plain lines only
   termios saved_{};
   bool raw_ = false;
   termios raw_settings_{};
@@ -76,6 +107,9 @@ class TerminalBackend final : public Backend {
   KeyDecoder decoder_;
   std::vector<KeyText> decoded_;
   Renderer renderer_;
+  LineRenderer lines_;
+  OutputQueue output_;
+  std::uint64_t leave_mark_ = 0;  // where the bytes that leave the alternate screen end
   bool alternate_ = false;
   bool wrote_ = false;          // anything at all went to the terminal
   bool normal_drawn_ = false;   // a frame is on the normal screen
