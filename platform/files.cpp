@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
+#include "platform/fd_io.h"
 #include "platform/machine.h"
 
 namespace platform {
@@ -212,23 +214,18 @@ void Files::OpenEntry(std::string_view name, FileMode mode, std::int16_t number,
 }
 
 bool Files::WriteAll(Entry& entry, std::string_view bytes, int& err) {
-  while (!bytes.empty()) {
-    std::size_t chunk = bytes.size();
-    if (fault_errno_ != 0) {
-      if (fault_after_ == 0) {
-        err = fault_errno_;
-        return false;
-      }
-      chunk = std::min(chunk, fault_after_);
-    }
-    ssize_t n = ::write(entry.fd, bytes.data(), chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return false;
-    }
-    if (fault_errno_ != 0) fault_after_ -= static_cast<std::size_t>(n);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+  // An injected fault lets through the bytes it still allows, then fails.
+  const bool faulty = fault_errno_ != 0;
+  const std::string_view allowed = faulty ? bytes.substr(0, std::min(bytes.size(), fault_after_)) : bytes;
+  const WriteOutcome outcome = platform::WriteAll(entry.fd, allowed);
+  if (faulty) fault_after_ -= outcome.written;
+  if (!outcome.complete()) {
+    err = outcome.error;
+    return false;
+  }
+  if (allowed.size() < bytes.size()) {
+    err = fault_errno_;
+    return false;
   }
   return true;
 }

@@ -41,6 +41,9 @@ State g_state;
 // A crash by stack overflow leaves no stack to run the handler on.
 alignas(16) char g_fatal_stack[64 * 1024];
 
+// A copy of its own of platform::WriteAll, because a handler may call only
+// async-signal-safe functions: this one uses write alone, never polls, and
+// gives up at the first failure, as nothing can be done about it here.
 void WriteAll(int fd, const char* bytes, std::size_t len) {
   while (len > 0) {
     ssize_t put = ::write(fd, bytes, len);

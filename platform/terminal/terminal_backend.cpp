@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/errors.h"
+#include "platform/fd_io.h"
 #include "platform/terminal/signals.h"
 
 namespace platform::term {
@@ -27,6 +28,9 @@ constexpr int kMaxReadsPerPump = 16;
 // and fall this far behind (a wait for a key) before the clocks meet anew.
 constexpr std::int64_t kAheadNs = 1'000'000;
 constexpr std::int64_t kBehindNs = 50'000'000;
+// How long a write waits for room on a descriptor that someone made
+// non-blocking before the other side counts as gone.
+constexpr int kWriteStallMs = 1000;
 
 bool ShowsColours(const char* term) {
   return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
@@ -181,21 +185,9 @@ void TerminalBackend::WriteTerminal(std::string_view bytes) {
 }
 
 bool TerminalBackend::WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-      continue;
-    }
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0 && errno == EAGAIN) {
-      // Someone made the descriptor non-blocking: wait until it takes more.
-      pollfd pfd{fd, POLLOUT, 0};
-      if (::poll(&pfd, 1, 1000) > 0 && (pfd.revents & POLLOUT) != 0) continue;
-    }
-    return false;  // EIO, EPIPE: the other side has gone away
-  }
-  return true;
+  // EIO, EPIPE, or a descriptor that takes nothing for a second: the other
+  // side has gone away.
+  return platform::WriteAll(fd, bytes, kWriteStallMs).complete();
 }
 
 std::string TerminalBackend::RestoreBytes() const {
