@@ -11,7 +11,6 @@
 #include "platform/cp437.h"
 #include "platform/errors.h"
 #include "platform/fd_io.h"
-#include "platform/machine.h"
 
 namespace platform {
 namespace {
@@ -80,7 +79,7 @@ int ErrorNumberForErrno(int err) {
   }
 }
 
-Files::Files(Machine& machine, std::string folder) : machine_(machine), folder_(std::move(folder)) {
+Files::Files(std::string folder, FileReports reports) : reports_(std::move(reports)), folder_(std::move(folder)) {
   dir_fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
@@ -122,7 +121,7 @@ std::int16_t Files::FreeFile() {
   return 0;
 }
 
-void Files::Fail(int error_number, std::string_view where) { machine_.RaiseError(error_number, where); }
+void Files::Fail(int error_number, std::string_view where) { reports_.raise_error(error_number, where); }
 
 void Files::FailErrno(int err, std::string_view where) { Fail(ErrorNumberForErrno(err), where); }
 
@@ -236,7 +235,7 @@ void Files::Write(std::int16_t number, std::string_view bytes) {
   if (entry == nullptr) return Fail(kBadFileNameOrNumber, where);
   if (entry->mode == FileMode::kRandom) return Fail(kBadFileMode, where);
   if (entry->console) {
-    for (char c : bytes) machine_.ConsoleOut(Byte(c));
+    for (char c : bytes) reports_.console_out(Byte(c));
     return;
   }
   int err = 0;

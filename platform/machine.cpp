@@ -7,8 +7,10 @@ namespace platform {
 Machine::Machine(Backend& backend, std::string program_name)
     : backend_(backend),
       program_name_(std::move(program_name)),
-      files_(*this, backend.WorkingDirectory()),
-      vga_(*this),
+      files_(backend.WorkingDirectory(),
+             FileReports{[this](int number, std::string_view where) { RaiseError(number, where); },
+                         [this](std::uint8_t ch) { ConsoleOut(ch); }}),
+      bus_(vga_, [this] { OnNewFrame(); }),
       pixels_(std::make_unique<PixelPlane>()) {
   screen_.SetBellHandler([this] { backend_.Beep(); });
   screen_.SetClearHandler([this] {
@@ -25,6 +27,12 @@ KeyText Machine::ReadKey() {
 }
 
 void Machine::PumpInput() { backend_.PumpInput(keys_, 0); }
+
+void Machine::OnNewFrame() {
+  PresentIfChanged();
+  PumpInput();
+  backend_.SyncBusTime(bus_.bus_ns());
+}
 
 std::int32_t Machine::TimeOfDayCs() {
   CivilTime t = backend_.Now();
@@ -46,7 +54,6 @@ void Machine::EnterGraphicsMode() {
   screen_.SetMode(30, 30);
   pixels_->Clear();
   vga_.LoadStandardPalette();
-  MarkDisplayChanged();
 }
 
 void Machine::RestoreDisplayMode() {
@@ -112,8 +119,13 @@ Frame Machine::ComposeFrame() const {
   return frame;
 }
 
+std::uint64_t Machine::DisplayGeneration() const {
+  // Each count only grows, so the sum changes whenever one of them does.
+  return screen_.generation() + pixels_->generation() + vga_.generation();
+}
+
 void Machine::PresentIfChanged() {
-  std::uint64_t generation = screen_.generation() + extra_generation_;
+  const std::uint64_t generation = DisplayGeneration();
   if (generation == shown_generation_) return;
   shown_generation_ = generation;
   backend_.Present(ComposeFrame());

@@ -55,7 +55,7 @@ void WriteShadedWord(platform::Screen& screen, std::string_view word, int leadin
 void RunViewer(platform::Machine& machine, const Piece& piece) {
   platform::Screen& screen = machine.screen();
   doorkit::DoorKit kit(machine);
-  Fades fades(machine.vga());
+  Fades fades(machine.bus());
 
   machine.EnterGraphicsMode();
   fades.FadeOut();

@@ -362,7 +362,7 @@ TEST(Viewer, DisplayWithoutTheModeReportsIllegalFunctionCallAndDrawsNothing) {
   }
   // The DAC was never touched.
   for (int entry = 0; entry < 256; ++entry) EXPECT_EQ(run.machine.vga().DacEntry(entry), (std::array<std::uint8_t, 3>{}));
-  EXPECT_EQ(run.machine.vga().bus_ns(), 0);
+  EXPECT_EQ(run.machine.bus().bus_ns(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/bus.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/frame.h"
@@ -21,6 +22,8 @@
 
 namespace platform {
 
+// The machine owns its devices and wires them: the devices never reach back
+// into it. Includes run one way, from here down to the devices.
 class Machine {
  public:
   // How long an empty key read may block on the terminal before it returns:
@@ -38,7 +41,10 @@ class Machine {
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   Files& files() { return files_; }
-  Vga& vga() { return vga_; }
+  // The ports, as a program reaches them: through the bus, which charges
+  // each access its time and keeps the frame clock.
+  Bus& bus() { return bus_; }
+  const Bus& bus() const { return bus_; }
   const Vga& vga() const { return vga_; }
   PixelPlane& pixels() { return *pixels_; }
   const PixelPlane& pixels() const { return *pixels_; }
@@ -85,18 +91,22 @@ class Machine {
   [[noreturn]] void End(int exit_code);
 
   Frame ComposeFrame() const;
-  // Shows the screen if anything changed since it was last shown.
+  // Shows the screen if anything on it changed (the cells, the pixels, the
+  // DAC) since it was last shown.
   void PresentIfChanged();
-  // Something not in the screen model (the DAC, the pixels) changed.
-  void MarkDisplayChanged() { ++extra_generation_; }
 
  private:
+  // A new frame of the display is due on the bus clock.
+  void OnNewFrame();
+  std::uint64_t DisplayGeneration() const;
+
   Backend& backend_;
   std::string program_name_;
   Screen screen_;
   KeyQueue keys_;
   Files files_;
   Vga vga_;
+  Bus bus_;
   std::unique_ptr<PixelPlane> pixels_;
   NoPortDriver no_port_;
   SerialDriver* serial_ = &no_port_;
@@ -104,7 +114,6 @@ class Machine {
   int last_error_ = 0;
   bool graphics_ = false;
   std::uint64_t shown_generation_ = ~0ull;
-  std::uint64_t extra_generation_ = 0;
 };
 
 // Runs a program's body on a machine and returns its exit code: 0 for an
