@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace platform {
@@ -22,11 +24,24 @@ Machine::~Machine() = default;
 
 KeyText Machine::ReadKey() {
   PresentIfChanged();
-  backend_.PumpInput(keys_, keys_.empty() ? kIdleWaitMs : 0);
+  backend_.PumpInput(keys_);
   return keys_.Pop();
 }
 
-void Machine::PumpInput() { backend_.PumpInput(keys_, 0); }
+void Machine::WaitForKey(std::optional<std::int32_t> max_cs) {
+  PresentIfChanged();
+  if (!keys_.empty() || (max_cs && *max_cs <= 0)) return;
+  int wake_fd = -1;
+  if (serial_ != &no_port_) {
+    wake_fd = serial_->WaitFd();
+    if (wake_fd < 0) max_cs = max_cs ? std::min(*max_cs, kPortPollCs) : kPortPollCs;
+  }
+  std::optional<std::int64_t> max_ms;
+  if (max_cs) max_ms = std::int64_t{*max_cs} * 10;
+  backend_.WaitForInput(keys_, max_ms, wake_fd);
+}
+
+void Machine::PumpInput() { backend_.PumpInput(keys_); }
 
 void Machine::OnNewFrame() {
   PresentIfChanged();
@@ -82,8 +97,7 @@ void Machine::ErrorReport(int number, std::string_view where) {
   screen_.PrintLine(report);
   if (!backend_.StdinRedirected() && !backend_.StdoutRedirected()) {
     screen_.PrintLine("Hit any key to return to system");
-    while (ReadKey().empty()) {
-    }
+    while (ReadKey().empty()) WaitForKey();
   }
   PresentIfChanged();
   backend_.ReportAfterEnd(report);

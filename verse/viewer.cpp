@@ -17,7 +17,10 @@ void WriteTitleCardRule(platform::Screen& screen) {
 // Reads the keyboard itself, not through the door kit, so that only the
 // local keyboard turns a page; every other key text is dropped.
 void WaitForPageKey(platform::Machine& machine, std::string_view key) {
-  while (machine.ReadKey() != key) {
+  for (;;) {
+    const platform::KeyText read = machine.ReadKey();
+    if (read == key) return;
+    if (read.empty()) machine.WaitForKey();
   }
 }
 

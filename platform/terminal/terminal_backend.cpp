@@ -31,6 +31,9 @@ constexpr std::int64_t kBehindNs = 50'000'000;
 // How long a write waits for room on a descriptor that someone made
 // non-blocking before the other side counts as gone.
 constexpr int kWriteStallMs = 1000;
+// A wait longer than a day is taken in more than one poll, so that its
+// timeout in milliseconds fits.
+constexpr std::int64_t kLongestPollMs = 24LL * 60 * 60 * 1000;
 
 bool ShowsColours(const char* term) {
   return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
@@ -82,8 +85,10 @@ void TerminalBackend::Restore() {
   }
 }
 
-std::int64_t TerminalBackend::NowMs() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+std::int64_t TerminalBackend::NowMs() const { return MonotonicNs() / 1'000'000; }
+
+std::int64_t TerminalBackend::MonotonicNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
 void TerminalBackend::CheckEvents() {
@@ -118,18 +123,19 @@ void TerminalBackend::Redraw() {
 }
 
 void TerminalBackend::Deliver(KeyQueue& keys) {
+  if (decoder_.deadline_ms()) decoder_.Expire(NowMs(), decoded_);
   for (auto& key : decoded_) keys.Push(std::move(key));
   decoded_.clear();
+  // The keys that came before the end are still the program's to read.
+  if (input_ended_ && keys.empty()) throw ProgramEnd{kHangUpExit};
 }
 
-bool TerminalBackend::ReadInput(int timeout_ms) {
+bool TerminalBackend::ReadInput() {
   bool any = false;
   char buffer[kReadChunk];
   for (int reads = 0; reads < kMaxReadsPerPump && !input_ended_; ++reads) {
     pollfd pfd{in_fd_, POLLIN, 0};
-    // A signal cuts the wait short; the caller's CheckEvents tells why.
-    int ready = ::poll(&pfd, 1, reads == 0 ? timeout_ms : 0);
-    if (ready <= 0) break;
+    if (::poll(&pfd, 1, 0) <= 0) break;
     if ((pfd.revents & POLLNVAL) != 0) {
       input_ended_ = true;
       break;
@@ -150,20 +156,49 @@ bool TerminalBackend::ReadInput(int timeout_ms) {
   return any;
 }
 
-void TerminalBackend::PumpInput(KeyQueue& keys, int wait_ms) {
+void TerminalBackend::PumpInput(KeyQueue& keys) {
   CheckEvents();
-  // One poll: at once when keys wait for the program, else up to wait_ms,
-  // and no later than a lone Esc is due.
-  int timeout_ms = keys.empty() && !input_ended_ ? std::max(wait_ms, 0) : 0;
-  if (auto deadline = decoder_.deadline_ms()) {
-    timeout_ms = static_cast<int>(std::clamp<std::int64_t>(*deadline - NowMs(), 0, timeout_ms));
-  }
-  ReadInput(timeout_ms);
-  if (decoder_.deadline_ms()) decoder_.Expire(NowMs(), decoded_);
+  ReadInput();
   Deliver(keys);
-  // The keys that came before the end are still the program's to read.
-  if (input_ended_ && keys.empty()) throw ProgramEnd{kHangUpExit};
-  CheckEvents();
+}
+
+void TerminalBackend::WaitForInput(KeyQueue& keys, std::optional<std::int64_t> max_ms, int wake_fd) {
+  std::optional<std::int64_t> deadline_ns;
+  if (max_ms) deadline_ns = MonotonicNs() + std::max<std::int64_t>(*max_ms, 0) * 1'000'000;
+  // One poll for each thing that can end the wait or needs the program:
+  // a byte typed, the caller's line, room for pending display output, a
+  // signal (EINTR), and the time a lone Esc or the wait itself is up.
+  for (;;) {
+    CheckEvents();
+    Deliver(keys);
+    if (!keys.empty()) return;
+    const std::int64_t now_ns = MonotonicNs();
+    if (deadline_ns && now_ns >= *deadline_ns) return;
+    std::optional<std::int64_t> until_ns = deadline_ns;
+    if (auto esc_ms = decoder_.deadline_ms()) {
+      const std::int64_t esc_ns = *esc_ms * 1'000'000;
+      until_ns = until_ns ? std::min(*until_ns, esc_ns) : esc_ns;
+    }
+    int timeout_ms = -1;
+    if (until_ns) {
+      // Rounded up, so that the wait never ends before its time.
+      const std::int64_t left_ms = (std::max<std::int64_t>(*until_ns - now_ns, 0) + 999'999) / 1'000'000;
+      timeout_ms = static_cast<int>(std::min<std::int64_t>(left_ms, kLongestPollMs));
+    }
+    pollfd fds[3] = {{in_fd_, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLOUT, 0}};
+    if (wake_fd >= 0) fds[1].fd = wake_fd;
+    if (OutputPending()) fds[2].fd = out_fd_;
+    if (::poll(fds, 3, timeout_ms) < 0) {
+      if (errno == EINTR) continue;  // a signal: the next CheckEvents tells which
+      return;  // out of memory for the poll: the caller looks again
+    }
+    if (fds[2].revents != 0) FlushOutput();
+    if (fds[0].revents != 0) ReadInput();
+    if (fds[1].revents != 0) {
+      Deliver(keys);
+      return;
+    }
+  }
 }
 
 void TerminalBackend::Present(const Frame& frame) {
@@ -209,7 +244,6 @@ std::string TerminalBackend::RestoreBytes() const {
 void TerminalBackend::UpdateRestoreBytes() { signals::SetRestoreBytes(RestoreBytes()); }
 
 CivilTime TerminalBackend::Now() {
-  CheckEvents();
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   tm local{};
@@ -252,7 +286,6 @@ void TerminalBackend::LeaveGraphicsMode() {
 }
 
 void TerminalBackend::SyncBusTime(std::int64_t bus_ns) {
-  CheckEvents();
   Clock::time_point now = Clock::now();
   if (!bus_anchored_) {
     bus_anchored_ = true;
@@ -268,8 +301,8 @@ void TerminalBackend::SyncBusTime(std::int64_t bus_ns) {
     wall_anchor_ = now;
   } else if (ahead_ns > kAheadNs) {
     timespec pause{static_cast<time_t>(ahead_ns / 1'000'000'000), static_cast<long>(ahead_ns % 1'000'000'000)};
-    ::nanosleep(&pause, nullptr);  // a signal cuts it short, and is seen below
-    CheckEvents();
+    // A signal cuts the hold short; the input pump that follows sees it.
+    ::nanosleep(&pause, nullptr);
   }
 }
 

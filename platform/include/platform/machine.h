@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,11 +27,10 @@ namespace platform {
 // into it. Includes run one way, from here down to the devices.
 class Machine {
  public:
-  // How long an empty key read may block on the terminal before it returns:
-  // one hundredth, the step of the clock that waiting programs poll, so no
-  // wait they can see grows, and an idle program wakes only 100 times a
-  // second.
-  static constexpr int kIdleWaitMs = 10;
+  // How long a wait for a key may last at most while a serial driver that
+  // cannot wake it is installed: a hundredth, the step of the clock, so that
+  // the driver's bytes come as soon as a polling program would have seen them.
+  static constexpr std::int32_t kPortPollCs = 1;
 
   Machine(Backend& backend, std::string program_name);
   ~Machine();
@@ -54,9 +54,18 @@ class Machine {
   SerialDriver& serial() { return *serial_; }
   void SetSerialDriver(SerialDriver* driver) { serial_ = driver ? driver : &no_port_; }
 
+  // The input pump: ReadKey, WaitForKey and PumpInput, which the bus also
+  // runs at each new frame of the display. It is the one place where the
+  // program unwinds (ProgramEnd) for a stop signal or a terminal that went
+  // away; otherwise only End and an error that no handler takes end it.
+  //
   // A key read that does not wait: the key text, empty when none is waiting.
   // Shows what changed on the screen first.
   KeyText ReadKey();
+  // Blocks until a key is in the keyboard buffer or max_cs hundredths have
+  // passed (no limit when empty); takes none. Shows what changed first. A
+  // program that waits calls this and then reads again by its own rules.
+  void WaitForKey(std::optional<std::int32_t> max_cs = std::nullopt);
   // Moves typed keys into the keyboard buffer without taking any.
   void PumpInput();
   KeyQueue& keyboard() { return keys_; }

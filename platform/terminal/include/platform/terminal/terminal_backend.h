@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,8 @@ class TerminalBackend final : public Backend {
   void Restore();
 
   // Backend
-  void PumpInput(KeyQueue& keys, int wait_ms) override;
+  void PumpInput(KeyQueue& keys) override;
+  void WaitForInput(KeyQueue& keys, std::optional<std::int64_t> max_ms, int wake_fd) override;
   void Present(const Frame& frame) override;
   CivilTime Now() override;
   bool StdinRedirected() const override { return !stdin_tty_; }
@@ -46,20 +48,27 @@ class TerminalBackend final : public Backend {
   using Clock = std::chrono::steady_clock;
 
   // Throws ProgramEnd for a stop signal or a terminal that has gone away;
-  // takes care of a resize or a continue after a stop.
+  // takes care of a resize or a continue after a stop. Called only from the
+  // input pump (PumpInput, WaitForInput), the one door of the unwinding.
   void CheckEvents();
   void ApplyTerminalSize();
   void Redraw();
-  // Waits up to timeout_ms for input, then reads what is there; true when
-  // any byte came.
-  bool ReadInput(int timeout_ms);
+  // Reads what input is there without waiting; true when any byte came.
+  bool ReadInput();
+  // Settles a lone Esc whose time has come and hands the decoded keys on;
+  // throws ProgramEnd once input has ended and no key is left to read.
   void Deliver(KeyQueue& keys);
+  // Display output that the terminal has not taken yet, and the attempt to
+  // hand it more; a wait wakes for the room to do so.
+  bool OutputPending() const { return false; }
+  void FlushOutput() {}
   // Writes all of bytes to fd; false when the other side has gone away.
   bool WriteAll(int fd, std::string_view bytes);
   void WriteTerminal(std::string_view bytes);
   void UpdateRestoreBytes();
   std::string RestoreBytes() const;
   std::int64_t NowMs() const;
+  static std::int64_t MonotonicNs();
 
   int in_fd_;
   int out_fd_;

@@ -40,10 +40,15 @@ class ScriptedBackend final : public Backend {
 
   // The clock, in hundredths since midnight of day 0; the date of day 0 is
   // 2026-12-21.
-  void SetClock(std::int64_t cs) { clock_cs_ = cs; }
-  std::int64_t clock_cs() const { return clock_cs_; }
-  void AdvanceClock(std::int64_t cs) { clock_cs_ += cs; }
+  void SetClock(std::int64_t cs) { clock_ns_ = cs * kNsPerCs; }
+  std::int64_t clock_cs() const { return clock_ns_ / kNsPerCs; }
+  std::int64_t clock_ns() const { return clock_ns_; }
+  void AdvanceClock(std::int64_t cs) { clock_ns_ += cs * kNsPerCs; }
   // How far the clock moves on every read of the time and every input poll.
+  // A wait for a key moves it on to the wait's end or to the next timed key,
+  // and the poll after it takes no time of its own: the wait stands for the
+  // polls that a program made while it waited, and the program sees the key
+  // or its deadline at the time it would have then.
   void SetClockStepCs(std::int64_t per_time_read, std::int64_t per_poll) {
     step_per_read_ = per_time_read;
     step_per_poll_ = per_poll;
@@ -51,7 +56,7 @@ class ScriptedBackend final : public Backend {
   // A program idle this long (in hundredths) with no key left to come is
   // taken to wait for ever.
   void SetIdleLimitCs(std::int64_t cs) { idle_limit_cs_ = cs; }
-  // Called on each input poll, before keys are delivered.
+  // Called on each input poll, before keys are delivered; not on a wait.
   void SetPollHook(std::function<void()> hook) { poll_hook_ = std::move(hook); }
 
   // Settings of the world the program runs in.
@@ -66,11 +71,14 @@ class ScriptedBackend final : public Backend {
   bool in_graphics = false;
   int graphics_entries = 0;
   std::string report_after_end;
-  std::int64_t bus_ns = 0;
+  std::int64_t bus_ns = 0;  // the bus time last synced
+  int polls = 0;            // input polls that do not wait
+  int waits = 0;            // waits for a key
   const Frame& last_frame() const { return last_frame_; }
 
   // Backend
-  void PumpInput(KeyQueue& keys, int wait_ms) override;
+  void PumpInput(KeyQueue& keys) override;
+  void WaitForInput(KeyQueue& keys, std::optional<std::int64_t> max_ms, int wake_fd) override;
   void Present(const Frame& frame) override;
   CivilTime Now() override;
   bool StdinRedirected() const override { return stdin_redirected; }
@@ -86,15 +94,22 @@ class ScriptedBackend final : public Backend {
   const std::string& folder() const { return folder_.path(); }
 
  private:
+  static constexpr std::int64_t kNsPerCs = 10'000'000;
+
+  // Throws ScriptExhausted once the program has idled past the limit with no
+  // key left to come.
+  void CheckIdle() const;
+
   testsupport::TempFolder folder_;
   std::vector<KeyText> immediate_;
   std::size_t immediate_next_ = 0;
   std::multimap<std::int64_t, KeyText> timed_;
-  std::int64_t clock_cs_ = 12LL * 60 * 60 * 100;  // noon
+  std::int64_t clock_ns_ = 12LL * 60 * 60 * 100 * kNsPerCs;  // noon
   std::int64_t step_per_read_ = 0;
   std::int64_t step_per_poll_ = 1;
   std::int64_t idle_limit_cs_ = 3LL * 60 * 60 * 100;
   std::int64_t last_key_cs_ = 0;
+  bool waited_ = false;  // the next poll's time was taken by a wait
   std::function<void()> poll_hook_;
   Frame last_frame_;
 };
