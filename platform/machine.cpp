@@ -44,9 +44,12 @@ void Machine::WaitForKey(std::optional<std::int32_t> max_cs) {
 void Machine::PumpInput() { backend_.PumpInput(keys_); }
 
 void Machine::OnNewFrame() {
+  // The frame is shown once the wall clock has come to its time, not before,
+  // so that each frame stands for its period: shown first and held after, a
+  // frame that follows a wait would be replaced at once by the next.
+  backend_.SyncBusTime(bus_.bus_ns());
   PresentIfChanged();
   PumpInput();
-  backend_.SyncBusTime(bus_.bus_ns());
 }
 
 std::int32_t Machine::TimeOfDayCs() {

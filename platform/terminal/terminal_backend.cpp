@@ -24,10 +24,6 @@ constexpr int kHangUpExit = 128 + SIGHUP;
 // One read takes at most this much; a flood is taken in turns with the program.
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kMaxReadsPerPump = 16;
-// The bus may run this far ahead of the wall clock before the program waits,
-// and fall this far behind (a wait for a key) before the clocks meet anew.
-constexpr std::int64_t kAheadNs = 1'000'000;
-constexpr std::int64_t kBehindNs = 50'000'000;
 // How long a write waits for room on a descriptor that someone made
 // non-blocking before the other side counts as gone.
 constexpr int kWriteStallMs = 1000;
@@ -286,24 +282,12 @@ void TerminalBackend::LeaveGraphicsMode() {
 }
 
 void TerminalBackend::SyncBusTime(std::int64_t bus_ns) {
-  Clock::time_point now = Clock::now();
-  if (!bus_anchored_) {
-    bus_anchored_ = true;
-    bus_anchor_ns_ = bus_ns;
-    wall_anchor_ = now;
-    return;
-  }
-  std::int64_t wall_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - wall_anchor_).count();
-  std::int64_t ahead_ns = (bus_ns - bus_anchor_ns_) - wall_ns;
-  if (ahead_ns < -kBehindNs) {
-    // The program waited on something else; the bus takes up from now.
-    bus_anchor_ns_ = bus_ns;
-    wall_anchor_ = now;
-  } else if (ahead_ns > kAheadNs) {
-    timespec pause{static_cast<time_t>(ahead_ns / 1'000'000'000), static_cast<long>(ahead_ns % 1'000'000'000)};
-    // A signal cuts the hold short; the input pump that follows sees it.
-    ::nanosleep(&pause, nullptr);
-  }
+  const std::int64_t hold_ns = pacer_.HoldNs(bus_ns, MonotonicNs());
+  if (hold_ns <= 0) return;
+  // A signal cuts the hold short; the input pump that follows the frame's
+  // sync sees it.
+  timespec pause{static_cast<time_t>(hold_ns / 1'000'000'000), static_cast<long>(hold_ns % 1'000'000'000)};
+  ::nanosleep(&pause, nullptr);
 }
 
 void TerminalBackend::ReportAfterEnd(std::string_view report) {

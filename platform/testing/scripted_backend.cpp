@@ -76,6 +76,12 @@ void ScriptedBackend::WaitForInput(KeyQueue& keys, std::optional<std::int64_t> m
 void ScriptedBackend::Present(const Frame& frame) {
   ++presents;
   last_frame_ = frame;
+  if (keep_presented) presented.push_back(Presented{frame, clock_ns_});
+}
+
+void ScriptedBackend::SyncBusTime(std::int64_t ns) {
+  bus_ns = ns;
+  clock_ns_ += pacer_.HoldNs(ns, clock_ns_);
 }
 
 CivilTime ScriptedBackend::Now() {

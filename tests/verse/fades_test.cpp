@@ -331,5 +331,60 @@ TEST(FadesOnTheMachine, EachNewFrameShowsTheDacTakesInKeysAndSyncsTheBusClock) {
   EXPECT_EQ(backend.last_frame().At(1, 1).fg, (platform::Rgb{0, 0, 0}));
 }
 
+// The frames presented from `first` on that the display showed for a whole
+// frame period (less the millisecond that the bus may run ahead) before the
+// next replaced them, each different from the one before it. A frame that
+// the next replaces at once never stood where a person could see it.
+int FramesThatStood(const platform::ScriptedBackend& backend, std::size_t first, std::size_t end,
+                    std::int64_t end_ns) {
+  constexpr std::int64_t kStoodNs = platform::Vga::kFrameScaled / platform::Vga::kFrameRateCentiHz - 1'000'000;
+  int stood = 0;
+  for (std::size_t i = first; i < end; ++i) {
+    const std::int64_t until_ns = i + 1 < backend.presented.size() ? backend.presented[i + 1].at_ns : end_ns;
+    const bool differs = i == 0 || backend.presented[i].frame.cells != backend.presented[i - 1].frame.cells;
+    if (differs && until_ns - backend.presented[i].at_ns >= kStoodNs) ++stood;
+  }
+  return stood;
+}
+
+TEST(FadesOnTheMachine, APageTurnAfterAWaitShowsEveryFrameOfBothFadesForItsPeriod) {
+  // Where in its frame the bus stands when the fade-out begins: a reader's
+  // wait leaves it wherever the last fade ended.
+  const struct {
+    const char* name;
+    int phase_us;
+  } cases[] = {{"at the fade's own phase", 0}, {"a millisecond on", 1000}, {"2.5 ms on", 2500},
+               {"5 ms on", 5000},              {"9 ms on", 9000},         {"14 ms on", 14000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ScriptedBackend backend;
+    platform::Machine machine{backend, "verse"};
+    platform::Screen& screen = machine.screen();
+    machine.EnterGraphicsMode();
+    Fades fades(machine.bus());
+    screen.SetColour(15);
+    screen.PrintLine("a page");
+    fades.FadeOut();
+    fades.FadeIn();
+    for (int us = 0; us < c.phase_us; ++us) machine.bus().In(port::kInputStatus1);
+    // The reader takes three seconds to turn the page.
+    backend.QueueKeyAfter(300, "\r");
+    while (machine.ReadKey().empty()) machine.WaitForKey();
+
+    backend.keep_presented = true;
+    fades.FadeOut();
+    screen.Clear();
+    screen.PrintLine("the next page");
+    const std::size_t fade_in_first = backend.presented.size();
+    fades.FadeIn();
+    machine.WaitForKey(100);  // the next page stands
+
+    EXPECT_GE(FramesThatStood(backend, 0, fade_in_first, backend.clock_ns()), 8);
+    EXPECT_GE(FramesThatStood(backend, fade_in_first, backend.presented.size(), backend.clock_ns()), 8);
+    ASSERT_FALSE(backend.presented.empty());
+    EXPECT_EQ(backend.presented.back().frame.At(1, 1).fg, platform::kStandardColours[15]) << "the page stands lit";
+  }
+}
+
 }  // namespace
 }  // namespace verse

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/bus_pacer.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
 
@@ -91,9 +92,7 @@ class TerminalBackend final : public Backend {
   bool restored_ = false;
   std::string report_;
 
-  bool bus_anchored_ = false;
-  std::int64_t bus_anchor_ns_ = 0;
-  Clock::time_point wall_anchor_;
+  BusPacer pacer_;
 };
 
 }  // namespace platform::term

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/bus_pacer.h"
 #include "testsupport/temp_folder.h"
 
 namespace platform {
@@ -39,7 +40,8 @@ class ScriptedBackend final : public Backend {
   std::size_t pending_keys() const { return immediate_.size() - immediate_next_ + timed_.size(); }
 
   // The clock, in hundredths since midnight of day 0; the date of day 0 is
-  // 2026-12-21.
+  // 2026-12-21. It stands for the wall clock: the bus is held to it as a
+  // real back end holds it, so a fade takes its time on it too.
   void SetClock(std::int64_t cs) { clock_ns_ = cs * kNsPerCs; }
   std::int64_t clock_cs() const { return clock_ns_ / kNsPerCs; }
   std::int64_t clock_ns() const { return clock_ns_; }
@@ -75,6 +77,13 @@ class ScriptedBackend final : public Backend {
   int polls = 0;            // input polls that do not wait
   int waits = 0;            // waits for a key
   const Frame& last_frame() const { return last_frame_; }
+  // Every frame presented, with the clock when it was, once asked for.
+  struct Presented {
+    Frame frame;
+    std::int64_t at_ns;
+  };
+  bool keep_presented = false;
+  std::vector<Presented> presented;
 
   // Backend
   void PumpInput(KeyQueue& keys) override;
@@ -87,7 +96,7 @@ class ScriptedBackend final : public Backend {
   void Beep() override { ++beeps; }
   bool EnterGraphicsMode() override;
   void LeaveGraphicsMode() override { in_graphics = false; }
-  void SyncBusTime(std::int64_t ns) override { bus_ns = ns; }
+  void SyncBusTime(std::int64_t ns) override;
   void ReportAfterEnd(std::string_view report) override { report_after_end = report; }
   std::string WorkingDirectory() const override { return folder_.path(); }
 
@@ -110,6 +119,7 @@ class ScriptedBackend final : public Backend {
   std::int64_t idle_limit_cs_ = 3LL * 60 * 60 * 100;
   std::int64_t last_key_cs_ = 0;
   bool waited_ = false;  // the next poll's time was taken by a wait
+  BusPacer pacer_;
   std::function<void()> poll_hook_;
   Frame last_frame_;
 };
