@@ -35,6 +35,23 @@ bool ShowsColours(const char* term) {
   return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
+// The local date and time now, to the nanosecond: where the emulated clock
+// starts.
+DayClock StartDayClock(std::int64_t monotonic_ns) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  ::localtime_r(&now.tv_sec, &local);
+  CivilTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = local.tm_sec;  // a leap second is taken as :59
+  return DayClock(t, now.tv_nsec, monotonic_ns);
+}
+
 bool IsBlankFrame(const Frame& frame) {
   if (frame.cells.empty()) return true;
   const CellView& first = frame.cells.front();
@@ -52,7 +69,8 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
       stdout_tty_(::isatty(out_fd) == 1),
       colours_known_(ShowsColours(::getenv("TERM"))),
       decoder_(stdin_tty_),
-      renderer_(DepthFromEnvironment(::getenv("TERM"), ::getenv("COLORTERM"))) {
+      renderer_(DepthFromEnvironment(::getenv("TERM"), ::getenv("COLORTERM"))),
+      day_clock_(StartDayClock(MonotonicNs())) {
   if (stdin_tty_ && ::tcgetattr(in_fd_, &saved_) == 0) {
     raw_settings_ = saved_;
     ::cfmakeraw(&raw_settings_);
@@ -239,21 +257,7 @@ std::string TerminalBackend::RestoreBytes() const {
 
 void TerminalBackend::UpdateRestoreBytes() { signals::SetRestoreBytes(RestoreBytes()); }
 
-CivilTime TerminalBackend::Now() {
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  ::localtime_r(&now.tv_sec, &local);
-  CivilTime t;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = std::min(local.tm_sec, 59);  // a leap second reads as :59
-  t.centisecond = static_cast<int>(now.tv_nsec / 10'000'000);
-  return t;
-}
+CivilTime TerminalBackend::Now() { return day_clock_.At(MonotonicNs()); }
 
 void TerminalBackend::WriteStdout(std::string_view bytes) {
   if (!output_gone_ && !WriteAll(out_fd_, bytes)) output_gone_ = true;

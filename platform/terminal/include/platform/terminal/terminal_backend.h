@@ -13,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/bus_pacer.h"
+#include "platform/terminal/day_clock.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/renderer.h"
 
@@ -93,6 +94,7 @@ class TerminalBackend final : public Backend {
   std::string report_;
 
   BusPacer pacer_;
+  DayClock day_clock_;
 };
 
 }  // namespace platform::term
