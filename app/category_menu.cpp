@@ -66,7 +66,10 @@ std::optional<Category> RunCategoryMenu(platform::Machine& machine) {
   const platform::KeyText up = platform::ExtendedKey(platform::scan::kUp);
   for (;;) {
     platform::KeyText key = machine.ReadKey();
-    if (key.empty()) continue;
+    if (key.empty()) {
+      machine.WaitForKey();
+      continue;
+    }
     if (key == down || key == up) {
       // The mark stops at both ends without wrapping; the redraw happens
       // anyway and then leaves the screen as it was.

@@ -22,10 +22,15 @@ Text DoorKit::InputLine(const Text& mask, const std::int16_t& timeout_s, std::in
     // The time-out counts from the last key of any kind, refused ones included.
     const std::int32_t start_s = StartTimeS();
     KeyText key;
-    while (key.empty()) {
+    for (;;) {
       if (SecondsHavePassed(start_s, timeout_s)) return {};
       if (CheckCarrier(state_.TrapCarrierLoss) == 0) return {};
       key = GetKey();
+      if (!key.empty()) break;
+      // No test can come out otherwise before a key comes or the time-out is
+      // due: wait for the first of them, then test again.
+      const std::int32_t left_cs = CsUntilPassed(start_s, timeout_s);
+      if (left_cs > 0) machine_.WaitForKey(left_cs);
     }
 
     const char ch = key[0];

@@ -26,12 +26,16 @@ std::int32_t DoorKit::StartTimeS() {
   return whole;
 }
 
-bool DoorKit::SecondsHavePassed(std::int32_t start_s, std::int32_t seconds) {
+std::int32_t DoorKit::CsUntilPassed(std::int32_t start_s, std::int32_t seconds) {
   const std::int64_t start_cs = std::int64_t{start_s} * 100;
   std::int64_t now_cs = machine_.TimeOfDayCs();
   // Below the start by more than the rounding allows: midnight came between.
   if (now_cs < start_cs - kRoundingSlackCs) now_cs += kCsPerDay;
-  return now_cs >= start_cs + std::int64_t{seconds} * 100;
+  return static_cast<std::int32_t>(start_cs + std::int64_t{seconds} * 100 - now_cs);
+}
+
+bool DoorKit::SecondsHavePassed(std::int32_t start_s, std::int32_t seconds) {
+  return CsUntilPassed(start_s, seconds) <= 0;
 }
 
 KeyText DoorKit::GetKey() {
@@ -56,7 +60,11 @@ void DoorKit::WaitSeconds(const std::int16_t& seconds) {
   for (;;) {
     if (CheckCarrier(state_.TrapCarrierLoss) == 0) return;
     (void)GetKey();
-    if (SecondsHavePassed(start_s, seconds)) return;
+    const std::int32_t left_cs = CsUntilPassed(start_s, seconds);
+    if (left_cs <= 0) return;
+    // Nothing can end the pause before its time but a key to drop (or the
+    // caller's line): wait for either, then pass again.
+    machine_.WaitForKey(left_cs);
   }
 }
 

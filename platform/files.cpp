@@ -4,12 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <random>
 
 #include "platform/cp437.h"
 #include "platform/errors.h"
-#include "platform/machine.h"
+#include "platform/fd_io.h"
 
 namespace platform {
 namespace {
@@ -78,7 +79,7 @@ int ErrorNumberForErrno(int err) {
   }
 }
 
-Files::Files(Machine& machine, std::string folder) : machine_(machine), folder_(std::move(folder)) {
+Files::Files(std::string folder, FileReports reports) : reports_(std::move(reports)), folder_(std::move(folder)) {
   dir_fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
@@ -120,7 +121,7 @@ std::int16_t Files::FreeFile() {
   return 0;
 }
 
-void Files::Fail(int error_number, std::string_view where) { machine_.RaiseError(error_number, where); }
+void Files::Fail(int error_number, std::string_view where) { reports_.raise_error(error_number, where); }
 
 void Files::FailErrno(int err, std::string_view where) { Fail(ErrorNumberForErrno(err), where); }
 
@@ -214,23 +215,18 @@ void Files::OpenEntry(std::string_view name, FileMode mode, std::int16_t number,
 }
 
 bool Files::WriteAll(Entry& entry, std::string_view bytes, int& err) {
-  while (!bytes.empty()) {
-    std::size_t chunk = bytes.size();
-    if (fault_errno_ != 0) {
-      if (fault_after_ == 0) {
-        err = fault_errno_;
-        return false;
-      }
-      chunk = std::min(chunk, fault_after_);
-    }
-    ssize_t n = ::write(entry.fd, bytes.data(), chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      return false;
-    }
-    if (fault_errno_ != 0) fault_after_ -= static_cast<std::size_t>(n);
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+  // An injected fault lets through the bytes it still allows, then fails.
+  const bool faulty = fault_errno_ != 0;
+  const std::string_view allowed = faulty ? bytes.substr(0, std::min(bytes.size(), fault_after_)) : bytes;
+  const WriteOutcome outcome = platform::WriteAll(entry.fd, allowed);
+  if (faulty) fault_after_ -= outcome.written;
+  if (!outcome.complete()) {
+    err = outcome.error;
+    return false;
+  }
+  if (allowed.size() < bytes.size()) {
+    err = fault_errno_;
+    return false;
   }
   return true;
 }
@@ -241,7 +237,7 @@ void Files::Write(std::int16_t number, std::string_view bytes) {
   if (entry == nullptr) return Fail(kBadFileNameOrNumber, where);
   if (entry->mode == FileMode::kRandom) return Fail(kBadFileMode, where);
   if (entry->console) {
-    for (char c : bytes) machine_.ConsoleOut(Byte(c));
+    for (char c : bytes) reports_.console_out(Byte(c));
     return;
   }
   int err = 0;

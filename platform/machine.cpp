@@ -1,5 +1,7 @@
 #include "platform/machine.h"
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 
 namespace platform {
@@ -7,8 +9,10 @@ namespace platform {
 Machine::Machine(Backend& backend, std::string program_name)
     : backend_(backend),
       program_name_(std::move(program_name)),
-      files_(*this, backend.WorkingDirectory()),
-      vga_(*this),
+      files_(backend.WorkingDirectory(),
+             FileReports{[this](int number, std::string_view where) { RaiseError(number, where); },
+                         [this](std::uint8_t ch) { ConsoleOut(ch); }}),
+      bus_(vga_, [this] { OnNewFrame(); }),
       pixels_(std::make_unique<PixelPlane>()) {
   screen_.SetBellHandler([this] { backend_.Beep(); });
   screen_.SetClearHandler([this] {
@@ -20,11 +24,33 @@ Machine::~Machine() = default;
 
 KeyText Machine::ReadKey() {
   PresentIfChanged();
-  backend_.PumpInput(keys_, keys_.empty() ? kIdleWaitMs : 0);
+  backend_.PumpInput(keys_);
   return keys_.Pop();
 }
 
-void Machine::PumpInput() { backend_.PumpInput(keys_, 0); }
+void Machine::WaitForKey(std::optional<std::int32_t> max_cs) {
+  PresentIfChanged();
+  if (!keys_.empty() || (max_cs && *max_cs <= 0)) return;
+  int wake_fd = -1;
+  if (serial_ != &no_port_) {
+    wake_fd = serial_->WaitFd();
+    if (wake_fd < 0) max_cs = max_cs ? std::min(*max_cs, kPortPollCs) : kPortPollCs;
+  }
+  std::optional<std::int64_t> max_ms;
+  if (max_cs) max_ms = std::int64_t{*max_cs} * 10;
+  backend_.WaitForInput(keys_, max_ms, wake_fd);
+}
+
+void Machine::PumpInput() { backend_.PumpInput(keys_); }
+
+void Machine::OnNewFrame() {
+  // The frame is shown once the wall clock has come to its time, not before,
+  // so that each frame stands for its period: shown first and held after, a
+  // frame that follows a wait would be replaced at once by the next.
+  backend_.SyncBusTime(bus_.bus_ns());
+  PresentIfChanged();
+  PumpInput();
+}
 
 std::int32_t Machine::TimeOfDayCs() {
   CivilTime t = backend_.Now();
@@ -46,7 +72,6 @@ void Machine::EnterGraphicsMode() {
   screen_.SetMode(30, 30);
   pixels_->Clear();
   vga_.LoadStandardPalette();
-  MarkDisplayChanged();
 }
 
 void Machine::RestoreDisplayMode() {
@@ -75,8 +100,7 @@ void Machine::ErrorReport(int number, std::string_view where) {
   screen_.PrintLine(report);
   if (!backend_.StdinRedirected() && !backend_.StdoutRedirected()) {
     screen_.PrintLine("Hit any key to return to system");
-    while (ReadKey().empty()) {
-    }
+    while (ReadKey().empty()) WaitForKey();
   }
   PresentIfChanged();
   backend_.ReportAfterEnd(report);
@@ -112,8 +136,13 @@ Frame Machine::ComposeFrame() const {
   return frame;
 }
 
+std::uint64_t Machine::DisplayGeneration() const {
+  // Each count only grows, so the sum changes whenever one of them does.
+  return screen_.generation() + pixels_->generation() + vga_.generation();
+}
+
 void Machine::PresentIfChanged() {
-  std::uint64_t generation = screen_.generation() + extra_generation_;
+  const std::uint64_t generation = DisplayGeneration();
   if (generation == shown_generation_) return;
   shown_generation_ = generation;
   backend_.Present(ComposeFrame());

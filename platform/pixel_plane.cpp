@@ -24,6 +24,7 @@ void PixelPlane::Clear() {
   if (!any_) return;
   pixels_.assign(pixels_.size(), kNone);
   any_ = false;
+  ++generation_;
 }
 
 bool PixelPlane::DrawVerticalLine(std::int64_t x, std::int64_t y_first, std::int64_t y_second,
@@ -43,7 +44,10 @@ bool PixelPlane::DrawVerticalLine(std::int64_t x, std::int64_t y_first, std::int
       changed = true;
     }
   }
-  any_ = any_ || changed;
+  if (changed) {
+    any_ = true;
+    ++generation_;
+  }
   return changed;
 }
 

@@ -1,7 +1,5 @@
 #include "platform/vga.h"
 
-#include "platform/machine.h"
-
 namespace platform {
 namespace {
 
@@ -48,8 +46,6 @@ std::uint8_t SixBits(std::uint8_t eight_bit) { return static_cast<std::uint8_t>(
 
 }  // namespace
 
-Vga::Vga(Machine& machine) : machine_(machine) {}
-
 void Vga::LoadStandardPalette() {
   dac_ = {};
   for (std::size_t i = 0; i < 16; ++i) {
@@ -78,11 +74,10 @@ void Vga::LoadStandardPalette() {
   read_index_ = write_index_ = 0;
   read_component_ = write_component_ = 0;
   last_index_was_read_ = false;
-  machine_.MarkDisplayChanged();
+  ++generation_;
 }
 
-std::uint8_t Vga::In(std::uint16_t port) {
-  Spend(kReadNs);
+std::uint8_t Vga::In(std::uint16_t port, std::int64_t bus_ns) {
   switch (port) {
     case vga_port::kPixelMask: return pixel_mask_;
     case vga_port::kReadIndex: return last_index_was_read_ ? 0x03 : 0x00;
@@ -95,16 +90,15 @@ std::uint8_t Vga::In(std::uint16_t port) {
       }
       return v;
     }
-    case vga_port::kInputStatus1: return InputStatus();
+    case vga_port::kInputStatus1: return InputStatus(bus_ns);
     default: return 0xFF;
   }
 }
 
 void Vga::Out(std::uint16_t port, std::uint8_t value) {
-  Spend(kWriteNs);
   switch (port) {
     case vga_port::kPixelMask:
-      if (pixel_mask_ != value) machine_.MarkDisplayChanged();
+      if (pixel_mask_ != value) ++generation_;
       pixel_mask_ = value;
       break;
     case vga_port::kReadIndex:
@@ -123,7 +117,7 @@ void Vga::Out(std::uint16_t port, std::uint8_t value) {
       write_latch_[static_cast<std::size_t>(write_component_)] = value & 0x3F;
       if (++write_component_ == 3) {
         write_component_ = 0;
-        if (dac_[write_index_] != write_latch_) machine_.MarkDisplayChanged();
+        if (dac_[write_index_] != write_latch_) ++generation_;
         dac_[write_index_] = write_latch_;
         ++write_index_;
       }
@@ -132,18 +126,8 @@ void Vga::Out(std::uint16_t port, std::uint8_t value) {
   }
 }
 
-void Vga::Spend(std::int64_t ns) {
-  bus_ns_ += ns;
-  std::int64_t frame = bus_ns_ * kFrameRateCentiHz / kFrameScaled;
-  if (frame == frame_) return;
-  frame_ = frame;
-  machine_.PresentIfChanged();
-  machine_.PumpInput();
-  machine_.backend().SyncBusTime(bus_ns_);
-}
-
-std::uint8_t Vga::InputStatus() const {
-  std::int64_t within = bus_ns_ * kFrameRateCentiHz % kFrameScaled;
+std::uint8_t Vga::InputStatus(std::int64_t bus_ns) {
+  std::int64_t within = bus_ns * kFrameRateCentiHz % kFrameScaled;
   std::int64_t clock = within * kLinesPerFrame * kClocksPerLine / kFrameScaled;
   auto line = static_cast<int>(clock / kClocksPerLine);
   auto column = static_cast<int>(clock % kClocksPerLine);
@@ -160,6 +144,6 @@ Rgb Vga::ColourRgb(int colour) const {
   return Rgb{widen(e[0]), widen(e[1]), widen(e[2])};
 }
 
-std::array<std::uint8_t, 3> Vga::DacEntry(int index) const { return dac_[static_cast<std::size_t>(index & 255)]; }
+Vga::Levels Vga::DacEntry(int index) const { return dac_[static_cast<std::size_t>(index & 255)]; }
 
 }  // namespace platform

@@ -32,10 +32,7 @@ void DrawColumn(platform::Machine& machine, std::int64_t x, std::int64_t y, int 
     machine.RaiseError(platform::kIllegalFunctionCall, "LINE");
     return;
   }
-  if (machine.pixels().DrawVerticalLine(x, y, y + kBandRows - 1, colour,
-                                        static_cast<std::uint16_t>(word))) {
-    machine.MarkDisplayChanged();
-  }
+  machine.pixels().DrawVerticalLine(x, y, y + kBandRows - 1, colour, static_cast<std::uint16_t>(word));
 }
 
 }  // namespace

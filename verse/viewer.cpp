@@ -20,7 +20,10 @@ void WriteTitleCardRule(platform::Screen& screen) {
 // Reads the keyboard itself, not through the door kit, so that only the
 // local keyboard turns a page; every other key text is dropped.
 void WaitForPageKey(platform::Machine& machine, std::string_view key) {
-  while (machine.ReadKey() != key) {
+  for (;;) {
+    const platform::KeyText read = machine.ReadKey();
+    if (read == key) return;
+    if (read.empty()) machine.WaitForKey();
   }
 }
 
@@ -58,7 +61,7 @@ void WriteShadedWord(platform::Screen& screen, std::string_view word, int leadin
 void RunViewer(platform::Machine& machine, const Piece& piece) {
   platform::Screen& screen = machine.screen();
   doorkit::DoorKit kit(machine);
-  Fades fades(machine.vga());
+  Fades fades(machine.bus());
 
   machine.EnterGraphicsMode();
   fades.FadeOut();

@@ -64,6 +64,9 @@ std::int64_t MonotonicMs() {
   return std::int64_t{now.tv_sec} * 1000 + now.tv_nsec / 1'000'000;
 }
 
+// A copy of its own of platform::WriteAll, because a handler may call only
+// async-signal-safe functions: write, poll and clock_gettime, and a bounded
+// wait for a terminal that takes nothing.
 void WriteAll(int fd, const char* bytes, std::size_t len) {
   const std::int64_t deadline_ms = MonotonicMs() + kRestoreWaitMs;
   while (len > 0) {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/errors.h"
+#include "platform/fd_io.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminfo.h"
 
@@ -26,10 +27,6 @@ constexpr int kHangUpExit = 128 + SIGHUP;
 // One read takes at most this much; a flood is taken in turns with the program.
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kMaxReadsPerPump = 16;
-// The bus may run this far ahead of the wall clock before the program waits,
-// and fall this far behind (a wait for a key) before the clocks meet anew.
-constexpr std::int64_t kAheadNs = 1'000'000;
-constexpr std::int64_t kBehindNs = 50'000'000;
 // How long the end waits for a terminal that takes nothing: for the last
 // frame, then (in signals) for the restore bytes, then for the report; a
 // second in all. A program asked to stop only finishes the bytes that the
@@ -39,6 +36,12 @@ constexpr int kStopFlushMs = 300;
 constexpr int kReportWaitMs = 200;
 // Cancels a sequence that a terminal got only the start of.
 constexpr std::string_view kCancelSequence = "\x18";
+// How long a write waits for room on a descriptor that someone made
+// non-blocking before the other side counts as gone.
+constexpr int kWriteStallMs = 1000;
+// A wait longer than a day is taken in more than one poll, so that its
+// timeout in milliseconds fits.
+constexpr std::int64_t kLongestPollMs = 24LL * 60 * 60 * 1000;
 
 constexpr int kDisplayFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 
@@ -85,6 +88,23 @@ bool WriteWithin(int fd, std::string_view bytes, int wait_ms) {
   return true;
 }
 
+// The local date and time now, to the nanosecond: where the emulated clock
+// starts.
+DayClock StartDayClock(std::int64_t monotonic_ns) {
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  tm local{};
+  ::localtime_r(&now.tv_sec, &local);
+  CivilTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = local.tm_sec;  // a leap second is taken as :59
+  return DayClock(t, now.tv_nsec, monotonic_ns);
+}
+
 bool IsBlankFrame(const Frame& frame) {
   if (frame.cells.empty()) return true;
   const CellView& first = frame.cells.front();
@@ -103,7 +123,8 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
       decoder_(stdin_tty_),
       renderer_(DepthFromEnvironment(::getenv("TERM"), ::getenv("COLORTERM"))),
       output_([this](std::string_view bytes) { return WriteSome(bytes); },
-              [this](const Frame& frame) { return RenderFrame(frame); }) {
+              [this](const Frame& frame) { return RenderFrame(frame); }),
+      day_clock_(StartDayClock(MonotonicNs())) {
   // Standard output sent elsewhere leaves the display to the controlling
   // terminal, as a PC's screen stays when its output goes to a file.
   display_fd_ = stdout_tty_ ? OpenAgain(out_fd_) : ::open("/dev/tty", kDisplayFlags);
@@ -155,8 +176,10 @@ void TerminalBackend::Restore() {
   ::close(fd);
 }
 
-std::int64_t TerminalBackend::NowMs() const {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+std::int64_t TerminalBackend::NowMs() const { return MonotonicNs() / 1'000'000; }
+
+std::int64_t TerminalBackend::MonotonicNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
 }
 
 void TerminalBackend::CheckEvents() {
@@ -223,18 +246,19 @@ void TerminalBackend::Redraw() {
 }
 
 void TerminalBackend::Deliver(KeyQueue& keys) {
+  if (decoder_.deadline_ms()) decoder_.Expire(NowMs(), decoded_);
   for (auto& key : decoded_) keys.Push(std::move(key));
   decoded_.clear();
+  // The keys that came before the end are still the program's to read.
+  if (input_ended_ && keys.empty()) throw ProgramEnd{kHangUpExit};
 }
 
-bool TerminalBackend::ReadInput(int timeout_ms) {
+bool TerminalBackend::ReadInput() {
   bool any = false;
   char buffer[kReadChunk];
   for (int reads = 0; reads < kMaxReadsPerPump && !input_ended_; ++reads) {
     pollfd pfd{in_fd_, POLLIN, 0};
-    // A signal cuts the wait short; the caller's CheckEvents tells why.
-    int ready = PollInput(pfd, reads == 0 ? timeout_ms : 0);
-    if (ready <= 0) break;
+    if (::poll(&pfd, 1, 0) <= 0) break;
     if ((pfd.revents & POLLNVAL) != 0) {
       input_ended_ = true;
       break;
@@ -255,42 +279,63 @@ bool TerminalBackend::ReadInput(int timeout_ms) {
   return any;
 }
 
-int TerminalBackend::PollInput(pollfd& input, int timeout_ms) {
-  const std::int64_t until_ms = NowMs() + timeout_ms;
-  auto left_ms = [&] { return static_cast<int>(std::max<std::int64_t>(until_ms - NowMs(), 0)); };
-  for (;;) {
-    if (!OutputPending()) return ::poll(&input, 1, left_ms());
-    pollfd fds[2] = {input, {display_fd_, POLLOUT, 0}};
-    int ready = ::poll(fds, 2, left_ms());
-    input.revents = fds[0].revents;
-    if (ready <= 0 || input.revents != 0) return ready;
-    std::uint64_t before = output_.written();
-    FlushOutput();
-    // A display that says it is ready but takes nothing is no reason to wake.
-    if (output_.written() == before) return ::poll(&input, 1, left_ms());
-  }
+void TerminalBackend::PumpInput(KeyQueue& keys) {
+  CheckEvents();
+  ReadInput();
+  Deliver(keys);
 }
 
-void TerminalBackend::PumpInput(KeyQueue& keys, int wait_ms) {
-  CheckEvents();
-  // One poll: at once when keys wait for the program, else up to wait_ms,
-  // and no later than a lone Esc is due.
-  int timeout_ms = keys.empty() && !input_ended_ ? std::max(wait_ms, 0) : 0;
-  if (auto deadline = decoder_.deadline_ms()) {
-    timeout_ms = static_cast<int>(std::clamp<std::int64_t>(*deadline - NowMs(), 0, timeout_ms));
+void TerminalBackend::WaitForInput(KeyQueue& keys, std::optional<std::int64_t> max_ms, int wake_fd) {
+  std::optional<std::int64_t> deadline_ns;
+  if (max_ms) deadline_ns = MonotonicNs() + std::max<std::int64_t>(*max_ms, 0) * 1'000'000;
+  // One poll for each thing that can end the wait or needs the program:
+  // a byte typed, the caller's line, room for pending display output, a
+  // signal (EINTR), and the time a lone Esc or the wait itself is up.
+  bool watch_output = true;
+  for (;;) {
+    CheckEvents();
+    Deliver(keys);
+    if (!keys.empty()) return;
+    const std::int64_t now_ns = MonotonicNs();
+    if (deadline_ns && now_ns >= *deadline_ns) return;
+    std::optional<std::int64_t> until_ns = deadline_ns;
+    if (auto esc_ms = decoder_.deadline_ms()) {
+      const std::int64_t esc_ns = *esc_ms * 1'000'000;
+      until_ns = until_ns ? std::min(*until_ns, esc_ns) : esc_ns;
+    }
+    int timeout_ms = -1;
+    if (until_ns) {
+      // Rounded up, so that the wait never ends before its time.
+      const std::int64_t left_ms = (std::max<std::int64_t>(*until_ns - now_ns, 0) + 999'999) / 1'000'000;
+      timeout_ms = static_cast<int>(std::min<std::int64_t>(left_ms, kLongestPollMs));
+    }
+    pollfd fds[3] = {{in_fd_, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLOUT, 0}};
+    if (wake_fd >= 0) fds[1].fd = wake_fd;
+    if (watch_output && OutputPending()) fds[2].fd = display_fd_;
+    if (::poll(fds, 3, timeout_ms) < 0) {
+      if (errno == EINTR) continue;  // a signal: the next CheckEvents tells which
+      return;  // out of memory for the poll: the caller looks again
+    }
+    if (fds[2].revents != 0) {
+      const std::uint64_t before = output_.written();
+      FlushOutput();
+      // A display that says it is ready but takes nothing is no reason to
+      // wake again in this wait.
+      watch_output = output_.written() != before;
+    }
+    if (fds[0].revents != 0) ReadInput();
+    if (fds[1].revents != 0) {
+      Deliver(keys);
+      return;
+    }
   }
-  ReadInput(timeout_ms);
-  if (decoder_.deadline_ms()) decoder_.Expire(NowMs(), decoded_);
-  Deliver(keys);
-  // The keys that came before the end are still the program's to read.
-  if (input_ended_ && keys.empty()) throw ProgramEnd{kHangUpExit};
-  CheckEvents();
 }
 
 void TerminalBackend::Present(const Frame& frame) {
   // A stop signal that came while nothing looked (the program writing a
-  // file, say) ends the program before it shows anything more.
-  if (int signo = signals::StopSignal()) throw ProgramEnd{128 + signo};
+  // file, say): nothing more is shown, and the program ends at its next look
+  // at the input or at its end, with the signal's exit code either way.
+  if (signals::StopSignal() != 0) return;
   // What comes after a suspend goes to the program's screen, not the shell's.
   if (TakeTerminalAgain()) signals::TakeContinued();
   if (display_fd_ < 0 || output_gone_) return;
@@ -361,24 +406,9 @@ void TerminalBackend::FinishOutput(int wait_ms) {
 }
 
 bool TerminalBackend::WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-      continue;
-    }
-    if (put < 0 && errno == EINTR) {
-      if (signals::StopSignal() != 0) return false;
-      continue;
-    }
-    if (put < 0 && errno == EAGAIN) {
-      // Someone made the descriptor non-blocking: wait until it takes more.
-      pollfd pfd{fd, POLLOUT, 0};
-      if (::poll(&pfd, 1, 1000) > 0 && (pfd.revents & POLLOUT) != 0) continue;
-    }
-    return false;  // EIO, EPIPE: the other side has gone away
-  }
-  return true;
+  // EIO, EPIPE, or a descriptor that takes nothing for a second: the other
+  // side has gone away. A stop signal cuts a blocked write short.
+  return platform::WriteAll(fd, bytes, kWriteStallMs, [] { return signals::StopSignal() != 0; }).complete();
 }
 
 std::string TerminalBackend::RestoreBytes() const {
@@ -401,22 +431,7 @@ std::string TerminalBackend::RestoreBytes() const {
 
 void TerminalBackend::UpdateRestoreBytes() { signals::SetRestoreBytes(RestoreBytes()); }
 
-CivilTime TerminalBackend::Now() {
-  CheckEvents();
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  ::localtime_r(&now.tv_sec, &local);
-  CivilTime t;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = std::min(local.tm_sec, 59);  // a leap second reads as :59
-  t.centisecond = static_cast<int>(now.tv_nsec / 10'000'000);
-  return t;
-}
+CivilTime TerminalBackend::Now() { return day_clock_.At(MonotonicNs()); }
 
 void TerminalBackend::WriteStdout(std::string_view bytes) {
   // A write cut short by a stop signal ends with the program, at its next look.
@@ -449,24 +464,10 @@ void TerminalBackend::LeaveGraphicsMode() {
 }
 
 void TerminalBackend::SyncBusTime(std::int64_t bus_ns) {
-  CheckEvents();
-  Clock::time_point now = Clock::now();
-  if (!bus_anchored_) {
-    bus_anchored_ = true;
-    bus_anchor_ns_ = bus_ns;
-    wall_anchor_ = now;
-    return;
-  }
-  std::int64_t wall_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - wall_anchor_).count();
-  std::int64_t ahead_ns = (bus_ns - bus_anchor_ns_) - wall_ns;
-  if (ahead_ns < -kBehindNs) {
-    // The program waited on something else; the bus takes up from now.
-    bus_anchor_ns_ = bus_ns;
-    wall_anchor_ = now;
-  } else if (ahead_ns > kAheadNs) {
-    PauseFor(ahead_ns);  // a signal cuts it short, and is seen below
-    CheckEvents();
-  }
+  const std::int64_t hold_ns = pacer_.HoldNs(bus_ns, MonotonicNs());
+  // A signal cuts the hold short; the input pump that follows the frame's
+  // sync sees it. Display output goes on meanwhile.
+  if (hold_ns > 0) PauseFor(hold_ns);
 }
 
 void TerminalBackend::PauseFor(std::int64_t ns) {

@@ -157,5 +157,16 @@ TEST(CategoryMenu, AfterAMarkRedrawEveryItemRowStillEndsInItsColon) {
   }
 }
 
+TEST(CategoryMenu, WaitsForEachKeyWithoutPolling) {
+  // A reader who takes a minute over each key: the menu blocks until each
+  // one comes, where a poll loop would poll once a hundredth.
+  Menu menu;
+  menu.backend.QueueKeyAfter(6000, kDown);
+  menu.backend.QueueKeyAfter(6000, "\r");
+  EXPECT_EQ(RunCategoryMenu(menu.machine), Category::kAscii);
+  EXPECT_EQ(menu.backend.waits, 2);
+  EXPECT_LE(menu.backend.polls, 4);
+}
+
 }  // namespace
 }  // namespace app

@@ -124,6 +124,18 @@ TEST(ErrorReport, MessageWhereAndTheKeyWait) {
   EXPECT_EQ(backend.pending_keys(), 0u);
 }
 
+TEST(ErrorReport, TheKeyWaitBlocksUntilTheKeyComes) {
+  ScriptedBackend backend;
+  Machine machine(backend, "app");
+  backend.QueueKeyAfter(6000, "q");
+  EXPECT_EQ(RunProgram(machine, [](Machine& m) { m.RaiseError(kDiskFull, "PRINT #1"); }), 1);
+  EXPECT_EQ(backend.pending_keys(), 0u);
+  EXPECT_EQ(backend.waits, 1);
+  EXPECT_LE(backend.polls, 2);
+  // The report stood on the display all the while.
+  EXPECT_EQ(backend.presents, 1);
+}
+
 TEST(ErrorReport, NoKeyWaitWhenRedirected) {
   for (bool in : {true, false}) {
     ScriptedBackend backend;

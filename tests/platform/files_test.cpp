@@ -19,15 +19,37 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/testing/machine_rig.h"
 #include "testsupport/screen_text.h"
+#include "testsupport/temp_folder.h"
 #include "platform/errors.h"
 
 namespace platform {
 namespace {
 
 using testing::MachineRig;
+
+TEST(Files, ReportsItsErrorsAndTheConsoleThroughWhatItIsGiven) {
+  // The file table alone, with no machine around it.
+  testsupport::TempFolder folder;
+  std::vector<std::pair<int, std::string>> raised;
+  std::string console;
+  Files files(folder.path(), FileReports{[&](int number, std::string_view where) {
+                                           raised.emplace_back(number, std::string(where));
+                                         },
+                                         [&](std::uint8_t ch) { console.push_back(static_cast<char>(ch)); }});
+  files.Open("A/B", FileMode::kOutput, 1);
+  files.Open("CONS:", FileMode::kOutput, 2);
+  files.Write(2, "hi\r\n");
+  files.Write(3, "x");
+  EXPECT_EQ(raised, (std::vector<std::pair<int, std::string>>{{kBadFileName, "OPEN #1"},
+                                                                {kBadFileNameOrNumber, "PRINT #3"}}));
+  EXPECT_EQ(console, "hi\r\n");
+  EXPECT_FALSE(files.IsOpen(1));
+}
 
 TEST(Files, SystemErrorsBecomeTheMessagesOfTheOldSystem) {
   struct Case {

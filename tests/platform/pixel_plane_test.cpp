@@ -68,10 +68,7 @@ TEST(PixelPlane, LinesOffTheLeftOrRightEdgeDrawNothingAndTellSo) {
 class PixelOverlay : public ::testing::Test {
  protected:
   void SetUp() override { machine_.EnterGraphicsMode(); }
-  void Dot(int x, int y, int colour) {
-    machine_.pixels().DrawVerticalLine(x, y, y, colour, 0x8000);
-    machine_.MarkDisplayChanged();
-  }
+  void Dot(int x, int y, int colour) { machine_.pixels().DrawVerticalLine(x, y, y, colour, 0x8000); }
   ScriptedBackend backend_;
   Machine machine_{backend_, "test"};
 };
@@ -103,7 +100,6 @@ TEST_F(PixelOverlay, CellsWithPixelsShowThemAsBrailleDots) {
 TEST_F(PixelOverlay, AFullCellIsABlockInTheColourMostUsed) {
   // Cell (2, 3): pixels 16-23 across, 16-31 down; colour 2 on most of them.
   for (int x = 16; x < 24; ++x) machine_.pixels().DrawVerticalLine(x, 16, 31, x < 19 ? 9 : 2, 0xFFFF);
-  machine_.MarkDisplayChanged();
   machine_.screen().Locate(2, 4);
   machine_.screen().Print("x");
   machine_.PresentIfChanged();
@@ -116,6 +112,18 @@ TEST_F(PixelOverlay, AFullCellIsABlockInTheColourMostUsed) {
   machine_.screen().Clear();
   machine_.PresentIfChanged();
   EXPECT_EQ(backend_.last_frame().At(2, 3).glyph, U' ') << "clearing the screen clears the pixels";
+}
+
+TEST_F(PixelOverlay, PixelsDrawnAloneReachTheDisplayAndARepeatShowsNothingNew) {
+  machine_.PresentIfChanged();
+  const int before = backend_.presents;
+  Dot(0, 0, 12);
+  machine_.PresentIfChanged();
+  ASSERT_EQ(backend_.presents, before + 1) << "a pixel alone is a change of the display";
+  EXPECT_EQ(backend_.last_frame().At(1, 1).glyph, U'\u2801');
+  Dot(0, 0, 12);
+  machine_.PresentIfChanged();
+  EXPECT_EQ(backend_.presents, before + 1) << "the same pixel again changes nothing";
 }
 
 }  // namespace

@@ -1,30 +1,32 @@
 // The VGA of the emulated PC: the palette of the mode switch, the DAC ports,
-// the retrace of the frame clock and what the bus clock does at each frame.
+// the retrace of the frame clock, and the bus in front of it that charges
+// each access its time and says when a frame is due.
+
+#include "platform/vga.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 
+#include "platform/bus.h"
 #include "platform/machine.h"
 #include "platform/testing/scripted_backend.h"
-#include "platform/vga.h"
 
 namespace platform {
 namespace {
 
-using Levels = std::array<std::uint8_t, 3>;
+using Levels = Vga::Levels;
 
 class VgaTest : public ::testing::Test {
  protected:
-  void SetUp() override { machine.EnterGraphicsMode(); }
-  Vga& vga() { return machine.vga(); }
+  void SetUp() override { vga.LoadStandardPalette(); }
+  std::uint8_t In(std::uint16_t port) { return vga.In(port, 0); }
 
-  ScriptedBackend backend;
-  Machine machine{backend, "verse"};
+  Vga vga;
 };
 
-TEST_F(VgaTest, ModeSwitchLoadsTheStandardPalette) {
+TEST(ModeSwitch, LoadsTheStandardPalette) {
   struct Case {
     int entry;
     Levels levels;
@@ -46,67 +48,114 @@ TEST_F(VgaTest, ModeSwitchLoadsTheStandardPalette) {
       // where the attribute palette sends colour 6 and colours 8 to 15
       {20, {42, 21, 0}},    {56, {21, 21, 21}},  {57, {21, 21, 63}},  {63, {63, 63, 63}},
   };
-  for (const Case& c : cases) EXPECT_EQ(vga().DacEntry(c.entry), c.levels) << "entry " << c.entry;
+  ScriptedBackend backend;
+  Machine machine{backend, "verse"};
+  machine.EnterGraphicsMode();
+  const Vga& vga = machine.vga();
+  for (const Case& c : cases) EXPECT_EQ(vga.DacEntry(c.entry), c.levels) << "entry " << c.entry;
   // Every text colour shows as the standard colour of its number.
   for (int colour = 0; colour < 16; ++colour) {
-    EXPECT_EQ(vga().ColourRgb(colour), kStandardColours[static_cast<std::size_t>(colour)]) << "colour " << colour;
+    EXPECT_EQ(vga.ColourRgb(colour), kStandardColours[static_cast<std::size_t>(colour)]) << "colour " << colour;
   }
 }
 
 TEST_F(VgaTest, DacPortsCountRedGreenBlueAndMoveOnAfterBlue) {
-  vga().Out(0x3C8, 10);
+  vga.Out(0x3C8, 10);
   const std::uint8_t values[] = {1, 2, 3, 0xFF, 0x40, 0x7F};
-  for (std::uint8_t v : values) vga().Out(0x3C9, v);
-  EXPECT_EQ(vga().DacEntry(10), (Levels{1, 2, 3}));
+  for (std::uint8_t v : values) vga.Out(0x3C9, v);
+  EXPECT_EQ(vga.DacEntry(10), (Levels{1, 2, 3}));
   // Only the low 6 bits of a level are kept.
-  EXPECT_EQ(vga().DacEntry(11), (Levels{63, 0, 63}));
-  EXPECT_EQ(vga().In(0x3C8), 12);
+  EXPECT_EQ(vga.DacEntry(11), (Levels{63, 0, 63}));
+  EXPECT_EQ(In(0x3C8), 12);
 
-  vga().Out(0x3C7, 10);
+  vga.Out(0x3C7, 10);
   std::array<std::uint8_t, 6> read{};
-  for (auto& r : read) r = vga().In(0x3C9);
+  for (auto& r : read) r = In(0x3C9);
   EXPECT_EQ(read, (std::array<std::uint8_t, 6>{1, 2, 3, 63, 0, 63}));
 
   // An entry takes its levels only once blue has come; a new index starts
   // the count at red again.
-  vga().Out(0x3C8, 12);
-  vga().Out(0x3C9, 9);
-  vga().Out(0x3C9, 9);
-  EXPECT_EQ(vga().DacEntry(12), (Levels{63, 21, 21}));
-  vga().Out(0x3C8, 12);
-  vga().Out(0x3C9, 4);
-  vga().Out(0x3C9, 5);
-  vga().Out(0x3C9, 6);
-  EXPECT_EQ(vga().DacEntry(12), (Levels{4, 5, 6}));
+  vga.Out(0x3C8, 12);
+  vga.Out(0x3C9, 9);
+  vga.Out(0x3C9, 9);
+  EXPECT_EQ(vga.DacEntry(12), (Levels{63, 21, 21}));
+  vga.Out(0x3C8, 12);
+  vga.Out(0x3C9, 4);
+  vga.Out(0x3C9, 5);
+  vga.Out(0x3C9, 6);
+  EXPECT_EQ(vga.DacEntry(12), (Levels{4, 5, 6}));
 }
 
-TEST_F(VgaTest, TextColoursFollowTheDacAndThePixelMask) {
-  vga().Out(0x3C8, 63);
-  vga().Out(0x3C9, 63);
-  vga().Out(0x3C9, 32);
-  vga().Out(0x3C9, 0);
-  EXPECT_EQ(vga().ColourRgb(15), (Rgb{255, 130, 0}));
+TEST_F(VgaTest, ItsChangeCountMovesOnlyWhenWhatItShowsChanges) {
+  const auto write_entry = [&](std::uint8_t index, Levels levels) {
+    vga.Out(0x3C8, index);
+    for (std::uint8_t level : levels) vga.Out(0x3C9, level);
+  };
+  std::uint64_t generation = vga.generation();
+  write_entry(7, vga.DacEntry(7));
+  vga.Out(0x3C6, 0xFF);
+  EXPECT_EQ(vga.generation(), generation) << "the same levels and mask again";
+  write_entry(7, {1, 2, 3});
+  EXPECT_NE(vga.generation(), generation) << "an entry";
+  generation = vga.generation();
+  vga.Out(0x3C6, 0x0F);
+  EXPECT_NE(vga.generation(), generation) << "the pixel mask";
+}
+
+TEST(VgaOnTheMachine, TextColoursFollowTheDacAndThePixelMask) {
+  ScriptedBackend backend;
+  Machine machine{backend, "verse"};
+  machine.EnterGraphicsMode();
+  Bus& bus = machine.bus();
+  machine.PresentIfChanged();
+  const int presents = backend.presents;
+  bus.Out(0x3C8, 63);
+  bus.Out(0x3C9, 63);
+  bus.Out(0x3C9, 32);
+  bus.Out(0x3C9, 0);
+  EXPECT_EQ(machine.vga().ColourRgb(15), (Rgb{255, 130, 0}));
   EXPECT_EQ(machine.ComposeFrame().At(1, 1).bg, (Rgb{0, 0, 0}));
+  // What the DAC shows is a change of the display, which no one has to mark.
+  machine.PresentIfChanged();
+  EXPECT_EQ(backend.presents, presents + 1);
   // Entry 56 of colour 8 under a mask of 0Fh is entry 8.
-  vga().Out(0x3C8, 8);
-  for (int i = 0; i < 3; ++i) vga().Out(0x3C9, 1);
-  vga().Out(0x3C6, 0x0F);
-  EXPECT_EQ(vga().ColourRgb(8), (Rgb{4, 4, 4}));
+  bus.Out(0x3C8, 8);
+  for (int i = 0; i < 3; ++i) bus.Out(0x3C9, 1);
+  bus.Out(0x3C6, 0x0F);
+  EXPECT_EQ(machine.vga().ColourRgb(8), (Rgb{4, 4, 4}));
 }
 
-TEST_F(VgaTest, AccessesCostTheirBusTime) {
-  const std::int64_t start = vga().bus_ns();
-  vga().In(0x3DA);
-  EXPECT_EQ(vga().bus_ns() - start, 1000);
-  vga().Out(0x3C8, 0);
-  EXPECT_EQ(vga().bus_ns() - start, 1750);
+TEST(Bus, AccessesCostTheirBusTime) {
+  Vga vga;
+  Bus bus(vga, nullptr);
+  bus.In(0x3DA);
+  EXPECT_EQ(bus.bus_ns(), 1000);
+  bus.Out(0x3C8, 0);
+  EXPECT_EQ(bus.bus_ns(), 1750);
 }
 
-TEST_F(VgaTest, VerticalRetraceFollowsTheFrameClock) {
+TEST(Bus, SaysOnceAFrameThatTheFrameIsDueBeforeTheAccessThatEntersIt) {
+  Vga vga;
+  std::vector<std::int64_t> frames_at_ns;
+  Bus* bus_seen = nullptr;
+  Bus bus(vga, [&] { frames_at_ns.push_back(bus_seen->bus_ns()); });
+  bus_seen = &bus;
+  // Three frames of 1/59.94 s in 1-us reads.
+  for (int read = 0; read < 50'100; ++read) bus.In(0x3DA);
+  ASSERT_EQ(frames_at_ns.size(), 3u);
+  for (std::size_t frame = 0; frame < frames_at_ns.size(); ++frame) {
+    EXPECT_EQ(Vga::FrameAt(frames_at_ns[frame]), static_cast<std::int64_t>(frame) + 1) << frame;
+    EXPECT_EQ(Vga::FrameAt(frames_at_ns[frame] - Bus::kReadNs), static_cast<std::int64_t>(frame)) << frame;
+  }
+}
+
+TEST(Bus, VerticalRetraceFollowsTheFrameClock) {
+  Vga vga;
+  Bus bus(vga, nullptr);
   // Each read takes 1 us, so counting reads measures the bus time.
   auto reads_until = [&](bool retrace) {
     long reads = 0;
-    while (((vga().In(0x3DA) & 0x08) != 0) != retrace) ++reads;
+    while (((bus.In(0x3DA) & 0x08) != 0) != retrace) ++reads;
     return reads + 1;
   };
   // The first retrace begins after 490 lines of 31.778 us.

@@ -1,10 +1,13 @@
-// The palette fades over a port fake that acts as a DAC and records every
-// access, so the order of the accesses and the levels step by step show.
+// The palette fades over the real VGA behind a recorder of every access, so
+// the order of the accesses and the levels step by step show; and on the
+// machine, where the bus paces them and the display shows them frame by
+// frame.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "platform/machine.h"
@@ -24,30 +27,41 @@ struct Access {
   bool operator==(const Access&) const = default;
 };
 
-using Dac = std::array<std::array<std::uint8_t, 3>, 256>;
+using Dac = std::array<platform::Vga::Levels, 256>;
 
-// A DAC with the index-and-counter behaviour of the hardware, a status
-// register that reports a retrace for a set number of reads at each step,
-// and a copy of the levels taken at every read of the status register.
+// The real VGA, every access recorded. Its status register answers as the
+// test sets it, with a retrace for a set number of reads at each step, and a
+// copy of the DAC is taken at the first status read of every step.
 class RecordingPorts final : public platform::IoPorts {
  public:
-  Dac dac{};
+  platform::Vga vga;
   std::vector<Access> log;
   std::vector<Dac> at_retrace_test;  // the levels when each step began
   int retrace_reads_per_step = 0;    // reads that find bit 3 set, per step
   std::uint8_t other_status_bits = 0;
+  // Bytes that the next data reads give in place of the DAC's: what no DAC
+  // of 6-bit levels can give, to see how the fades take it.
+  std::deque<std::uint8_t> forced_data_reads;
+
+  // Puts levels into the DAC through its own ports, unrecorded.
+  void Load(const Dac& levels) {
+    for (std::size_t i = 0; i < levels.size(); ++i) SetEntry(static_cast<int>(i), levels[i]);
+  }
+  void SetEntry(int index, platform::Vga::Levels levels) {
+    vga.Out(port::kWriteIndex, static_cast<std::uint8_t>(index));
+    for (std::uint8_t level : levels) vga.Out(port::kData, level);
+  }
+  Dac Levels() const {
+    Dac levels{};
+    for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = vga.DacEntry(static_cast<int>(i));
+    return levels;
+  }
 
   std::uint8_t In(std::uint16_t p) override {
     std::uint8_t v = 0;
-    if (p == port::kData) {
-      v = dac[read_index_][static_cast<std::size_t>(read_component_)];
-      if (++read_component_ == 3) {
-        read_component_ = 0;
-        ++read_index_;
-      }
-    } else if (p == port::kInputStatus1) {
+    if (p == port::kInputStatus1) {
       if (retrace_left_ < 0) {
-        at_retrace_test.push_back(dac);
+        at_retrace_test.push_back(Levels());
         retrace_left_ = retrace_reads_per_step;
       }
       v = other_status_bits;
@@ -57,6 +71,12 @@ class RecordingPorts final : public platform::IoPorts {
       } else {
         retrace_left_ = -1;  // the next read begins the next step's test
       }
+    } else {
+      v = vga.In(p, 0);
+      if (p == port::kData && !forced_data_reads.empty()) {
+        v = forced_data_reads.front();
+        forced_data_reads.pop_front();
+      }
     }
     log.push_back({false, p, v});
     return v;
@@ -64,24 +84,10 @@ class RecordingPorts final : public platform::IoPorts {
 
   void Out(std::uint16_t p, std::uint8_t value) override {
     log.push_back({true, p, value});
-    if (p == port::kReadIndex) {
-      read_index_ = value;
-      read_component_ = 0;
-    } else if (p == port::kWriteIndex) {
-      write_index_ = value;
-      write_component_ = 0;
-    } else if (p == port::kData) {
-      dac[write_index_][static_cast<std::size_t>(write_component_)] = value & 0x3F;
-      if (++write_component_ == 3) {
-        write_component_ = 0;
-        ++write_index_;
-      }
-    }
+    vga.Out(p, value);
   }
 
  private:
-  std::uint8_t read_index_ = 0, write_index_ = 0;
-  int read_component_ = 0, write_component_ = 0;
   int retrace_left_ = -1;
 };
 
@@ -125,7 +131,7 @@ TEST(DacEntry, PortAccessesInOrderWithLowBytesAndWidenedReads) {
                                             {true, port::kData, 0x41},
                                             {true, port::kData, 0x02},
                                             {true, port::kData, 0xFF}}));
-  EXPECT_EQ(ports.dac[0x34], (std::array<std::uint8_t, 3>{1, 2, 63}));
+  EXPECT_EQ(ports.vga.DacEntry(0x34), (std::array<std::uint8_t, 3>{1, 2, 63}));
 
   ports.log.clear();
   ColourTriple read{-5, -5, -5};
@@ -138,19 +144,19 @@ TEST(DacEntry, PortAccessesInOrderWithLowBytesAndWidenedReads) {
   EXPECT_EQ(read, (ColourTriple{1, 2, 63}));
 
   // A byte with its top bit set comes back as a positive level, high byte 0.
-  ports.dac[7] = {0xC8, 0x80, 0x00};
+  ports.forced_data_reads = {0xC8, 0x80, 0x00};
   fades.ReadDacEntry(std::int16_t{7}, read);
   EXPECT_EQ(read, (ColourTriple{200, 128, 0}));
 }
 
 TEST(FadeOut, CapturesThePaletteAndEndsAtBlackOneLevelAStep) {
   RecordingPorts ports;
-  ports.dac = Varied();
-  const Dac start = ports.dac;
+  ports.Load(Varied());
+  const Dac start = ports.Levels();
   Fades fades(ports);
   fades.FadeOut();
 
-  EXPECT_TRUE(AllBlack(ports.dac));
+  EXPECT_TRUE(AllBlack(ports.Levels()));
   for (std::size_t i = 0; i < 256; ++i) {
     const ColourTriple& saved = fades.SavedPalette()[i];
     EXPECT_EQ(saved, (ColourTriple{start[i][0], start[i][1], start[i][2]})) << "entry " << i;
@@ -175,7 +181,7 @@ TEST(FadeOut, CapturesThePaletteAndEndsAtBlackOneLevelAStep) {
 
 TEST(FadeOut, EveryStepGoesThroughTheEntriesInOrderRedGreenBlue) {
   RecordingPorts ports;
-  ports.dac = Varied();
+  ports.Load(Varied());
   Fades fades(ports);
   fades.FadeOut();
 
@@ -201,15 +207,15 @@ TEST(FadeOut, EveryStepGoesThroughTheEntriesInOrderRedGreenBlue) {
 
 TEST(FadeIn, FromBlackEndsExactlyAtTheSavedLevelsAndNeverPassesThem) {
   RecordingPorts ports;
-  ports.dac = Varied();
-  ports.dac[5] = {0, 0, 0};
-  const Dac start = ports.dac;
+  ports.Load(Varied());
+  ports.SetEntry(5, {0, 0, 0});
+  const Dac start = ports.Levels();
   Fades fades(ports);
   fades.FadeOut();
   ports.at_retrace_test.clear();
   fades.FadeIn();
 
-  EXPECT_EQ(ports.dac, start);
+  EXPECT_EQ(ports.Levels(), start);
   ASSERT_EQ(ports.at_retrace_test.size(), 64u);
   for (std::size_t k = 1; k < 64; ++k) {
     for (std::size_t i = 0; i < 256; ++i) {
@@ -225,36 +231,36 @@ TEST(FadeIn, FromBlackEndsExactlyAtTheSavedLevelsAndNeverPassesThem) {
 
 TEST(FadeIn, RaisesNothingAboveItsSavedLevelAndLowersNothing) {
   RecordingPorts ports;
-  ports.dac = Varied();
-  ports.dac[9] = {10, 20, 30};
+  ports.Load(Varied());
+  ports.SetEntry(9, {10, 20, 30});
   Fades fades(ports);
   fades.FadeOut();
   // Levels changed behind the fades' back: above, at and below the saved.
-  ports.dac[9] = {50, 20, 4};
+  ports.SetEntry(9, {50, 20, 4});
   fades.FadeIn();
-  EXPECT_EQ(ports.dac[9], (std::array<std::uint8_t, 3>{50, 20, 30}));
+  EXPECT_EQ(ports.vga.DacEntry(9), (std::array<std::uint8_t, 3>{50, 20, 30}));
   EXPECT_EQ(fades.SavedPalette()[9], (ColourTriple{10, 20, 30}));
 }
 
 TEST(FadeIn, WithoutFadeOutBeforeItChangesNoEntry) {
   RecordingPorts ports;
-  ports.dac = Varied();
-  const Dac start = ports.dac;
+  ports.Load(Varied());
+  const Dac start = ports.Levels();
   Fades fades(ports);
   fades.FadeIn();
-  EXPECT_EQ(ports.dac, start);
+  EXPECT_EQ(ports.Levels(), start);
   EXPECT_EQ(ports.at_retrace_test.size(), 64u);
 }
 
 TEST(FadeOut, ASecondFadeOutWithoutFadeInCapturesBlack) {
   RecordingPorts ports;
-  ports.dac = Varied();
+  ports.Load(Varied());
   Fades fades(ports);
   fades.FadeOut();
   fades.FadeOut();
   for (const ColourTriple& saved : fades.SavedPalette()) EXPECT_EQ(saved, ColourTriple{});
   fades.FadeIn();
-  EXPECT_TRUE(AllBlack(ports.dac));
+  EXPECT_TRUE(AllBlack(ports.Levels()));
 }
 
 TEST(RetraceTest, WaitsOnlyWhileBit3IsSet) {
@@ -272,7 +278,7 @@ TEST(RetraceTest, WaitsOnlyWhileBit3IsSet) {
   };
   for (const Case& c : cases) {
     RecordingPorts ports;
-    ports.dac = Varied();
+    ports.Load(Varied());
     ports.retrace_reads_per_step = c.retrace_reads;
     ports.other_status_bits = c.other_bits;
     Fades fades(ports);
@@ -294,7 +300,7 @@ TEST(RetraceTest, WaitsOnlyWhileBit3IsSet) {
     }
     EXPECT_EQ(runs, 64u) << c.name;
     EXPECT_EQ(status_reads, 64 * c.status_reads_per_step) << c.name;
-    EXPECT_TRUE(AllBlack(ports.dac)) << c.name;
+    EXPECT_TRUE(AllBlack(ports.Levels())) << c.name;
   }
 }
 
@@ -302,12 +308,12 @@ TEST(FadesOnTheMachine, EachNewFrameShowsTheDacTakesInKeysAndSyncsTheBusClock) {
   platform::ScriptedBackend backend;
   platform::Machine machine{backend, "verse"};
   machine.EnterGraphicsMode();
-  platform::Vga& vga = machine.vga();
-  Fades fades(vga);
+  platform::Bus& bus = machine.bus();
+  Fades fades(bus);
   backend.QueueKeys("ab");
   const int presents_before = backend.presents;
   fades.FadeOut();
-  const std::int64_t fade_ns = vga.bus_ns();
+  const std::int64_t fade_ns = bus.bus_ns();
 
   // One fade lasts about a seventh of a second of bus time.
   EXPECT_GT(fade_ns, 130'000'000);
@@ -323,6 +329,61 @@ TEST(FadesOnTheMachine, EachNewFrameShowsTheDacTakesInKeysAndSyncsTheBusClock) {
   // What the last present showed is the black of the fade's end.
   machine.PresentIfChanged();
   EXPECT_EQ(backend.last_frame().At(1, 1).fg, (platform::Rgb{0, 0, 0}));
+}
+
+// The frames presented from `first` on that the display showed for a whole
+// frame period (less the millisecond that the bus may run ahead) before the
+// next replaced them, each different from the one before it. A frame that
+// the next replaces at once never stood where a person could see it.
+int FramesThatStood(const platform::ScriptedBackend& backend, std::size_t first, std::size_t end,
+                    std::int64_t end_ns) {
+  constexpr std::int64_t kStoodNs = platform::Vga::kFrameScaled / platform::Vga::kFrameRateCentiHz - 1'000'000;
+  int stood = 0;
+  for (std::size_t i = first; i < end; ++i) {
+    const std::int64_t until_ns = i + 1 < backend.presented.size() ? backend.presented[i + 1].at_ns : end_ns;
+    const bool differs = i == 0 || backend.presented[i].frame.cells != backend.presented[i - 1].frame.cells;
+    if (differs && until_ns - backend.presented[i].at_ns >= kStoodNs) ++stood;
+  }
+  return stood;
+}
+
+TEST(FadesOnTheMachine, APageTurnAfterAWaitShowsEveryFrameOfBothFadesForItsPeriod) {
+  // Where in its frame the bus stands when the fade-out begins: a reader's
+  // wait leaves it wherever the last fade ended.
+  const struct {
+    const char* name;
+    int phase_us;
+  } cases[] = {{"at the fade's own phase", 0}, {"a millisecond on", 1000}, {"2.5 ms on", 2500},
+               {"5 ms on", 5000},              {"9 ms on", 9000},         {"14 ms on", 14000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::ScriptedBackend backend;
+    platform::Machine machine{backend, "verse"};
+    platform::Screen& screen = machine.screen();
+    machine.EnterGraphicsMode();
+    Fades fades(machine.bus());
+    screen.SetColour(15);
+    screen.PrintLine("a page");
+    fades.FadeOut();
+    fades.FadeIn();
+    for (int us = 0; us < c.phase_us; ++us) machine.bus().In(port::kInputStatus1);
+    // The reader takes three seconds to turn the page.
+    backend.QueueKeyAfter(300, "\r");
+    while (machine.ReadKey().empty()) machine.WaitForKey();
+
+    backend.keep_presented = true;
+    fades.FadeOut();
+    screen.Clear();
+    screen.PrintLine("the next page");
+    const std::size_t fade_in_first = backend.presented.size();
+    fades.FadeIn();
+    machine.WaitForKey(100);  // the next page stands
+
+    EXPECT_GE(FramesThatStood(backend, 0, fade_in_first, backend.clock_ns()), 8);
+    EXPECT_GE(FramesThatStood(backend, fade_in_first, backend.presented.size(), backend.clock_ns()), 8);
+    ASSERT_FALSE(backend.presented.empty());
+    EXPECT_EQ(backend.presented.back().frame.At(1, 1).fg, platform::kStandardColours[15]) << "the page stands lit";
+  }
 }
 
 }  // namespace

@@ -362,7 +362,26 @@ TEST(Viewer, DisplayWithoutTheModeReportsIllegalFunctionCallAndDrawsNothing) {
   }
   // The DAC was never touched.
   for (int entry = 0; entry < 256; ++entry) EXPECT_EQ(run.machine.vga().DacEntry(entry), (std::array<std::uint8_t, 3>{}));
-  EXPECT_EQ(run.machine.vga().bus_ns(), 0);
+  EXPECT_EQ(run.machine.bus().bus_ns(), 0);
+}
+
+TEST(Viewer, APageWaitsForItsKeyWithoutPolling) {
+  // A reader who takes a minute over each page. While a screen stands at
+  // full light the viewer blocks until the next key or the end of its pause,
+  // where a poll loop would poll once a hundredth: 14,000 times here.
+  ScriptedBackend backend;
+  Machine machine{backend, "verse9"};
+  const std::int64_t start_cs = backend.clock_cs();
+  backend.QueueKeyAt(start_cs + 6000, kEnter);
+  backend.QueueKeyAt(start_cs + 12000, kEsc);
+  int polls_at_full_light = 0;
+  backend.SetPollHook([&] {
+    if (machine.graphics_mode() && LightOf(machine.vga()) == Light::kFull) ++polls_at_full_light;
+  });
+  EXPECT_EQ(platform::RunProgram(machine, [](Machine& m) { RunViewer(m, kTwoPages); }), 0);
+  EXPECT_GE(backend.clock_cs(), start_cs + 12000);
+  // The title card's pause, two pages and the signature's pause.
+  EXPECT_LE(polls_at_full_light, 12);
 }
 
 }  // namespace

@@ -77,8 +77,10 @@ class DoorKit {
   // The whole second nearest to the time of day, a half going to the even
   // second: where a pause or a time-out starts.
   std::int32_t StartTimeS();
-  // Whether `seconds` have passed since `start_s`, counted across midnight.
+  // Whether `seconds` have passed since `start_s`, counted across midnight,
+  // and how many hundredths are left until they have (0 or less: none).
   bool SecondsHavePassed(std::int32_t start_s, std::int32_t seconds);
+  std::int32_t CsUntilPassed(std::int32_t start_s, std::int32_t seconds);
   // The common walk of PrintConsole and PrintDirect: runs between colour codes
   // go out locally first, then to the caller's line.
   void PrintRuns(const Text& text, bool direct);

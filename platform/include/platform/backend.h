@@ -3,6 +3,7 @@
 // terminal, and a scripted one that tests drive.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,13 +22,20 @@ class Backend {
  public:
   virtual ~Backend() = default;
 
-  // Moves every key that has arrived into keys. When none is waiting the back
-  // end may block for up to wait_ms first, so that a polling program idles.
-  // Throws ProgramEnd when the terminal has gone away or a signal asks to stop.
-  virtual void PumpInput(KeyQueue& keys, int wait_ms) = 0;
+  // The input pump: the one door through which the program's end comes from
+  // outside. Both calls throw ProgramEnd when a signal asks the program to
+  // stop or the terminal has gone away (once the keys that came before are
+  // read); no other call of a back end unwinds.
+  //
+  // Moves every key that has arrived into keys, without waiting.
+  virtual void PumpInput(KeyQueue& keys) = 0;
+  // Blocks until a key has arrived (then moves the keys into keys), or max_ms
+  // has passed (no limit when empty), or wake_fd (when not -1) turns
+  // readable. Returns at once when keys holds a key.
+  virtual void WaitForInput(KeyQueue& keys, std::optional<std::int64_t> max_ms, int wake_fd) = 0;
 
-  // Shows a frame; called only when something visible changed. Throws
-  // ProgramEnd, as PumpInput does, for a signal that asked to stop meanwhile.
+  // Shows a frame; called only when something visible changed. Once a
+  // signal has asked the program to stop, shows nothing more.
   virtual void Present(const Frame& frame) = 0;
 
   // The local date and time of day.

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,15 @@
 
 namespace platform {
 
-class Machine;
+// Where the file table hands on what is not its own to handle.
+struct FileReports {
+  // A failure as the runtime's error number and the statement it failed in.
+  // The call may not return (the program ends); when it does, the failed
+  // statement has done nothing more.
+  std::function<void(int number, std::string_view where)> raise_error;
+  // One character written to the console device "CONS:".
+  std::function<void(std::uint8_t ch)> console_out;
+};
 
 enum class FileMode {
   kOutput,  // create or replace; the old file stays until the new one is complete
@@ -27,7 +36,7 @@ class Files {
   // included; the next open reports "Too many files".
   static constexpr int kMaxOpen = 15;
 
-  explicit Files(Machine& machine, std::string folder);
+  Files(std::string folder, FileReports reports);
   ~Files();
   Files(const Files&) = delete;
   Files& operator=(const Files&) = delete;
@@ -82,7 +91,7 @@ class Files {
   void Abandon(Entry& entry);
   bool WriteAll(Entry& entry, std::string_view bytes, int& err);
 
-  Machine& machine_;
+  FileReports reports_;
   std::string folder_;
   int dir_fd_ = -1;
   std::array<Entry, kMaxNumber + 1> entries_{};

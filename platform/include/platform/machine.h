@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/backend.h"
+#include "platform/bus.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/frame.h"
@@ -21,13 +23,14 @@
 
 namespace platform {
 
+// The machine owns its devices and wires them: the devices never reach back
+// into it. Includes run one way, from here down to the devices.
 class Machine {
  public:
-  // How long an empty key read may block on the terminal before it returns:
-  // one hundredth, the step of the clock that waiting programs poll, so no
-  // wait they can see grows, and an idle program wakes only 100 times a
-  // second.
-  static constexpr int kIdleWaitMs = 10;
+  // How long a wait for a key may last at most while a serial driver that
+  // cannot wake it is installed: a hundredth, the step of the clock, so that
+  // the driver's bytes come as soon as a polling program would have seen them.
+  static constexpr std::int32_t kPortPollCs = 1;
 
   Machine(Backend& backend, std::string program_name);
   ~Machine();
@@ -38,7 +41,10 @@ class Machine {
   Screen& screen() { return screen_; }
   const Screen& screen() const { return screen_; }
   Files& files() { return files_; }
-  Vga& vga() { return vga_; }
+  // The ports, as a program reaches them: through the bus, which charges
+  // each access its time and keeps the frame clock.
+  Bus& bus() { return bus_; }
+  const Bus& bus() const { return bus_; }
   const Vga& vga() const { return vga_; }
   PixelPlane& pixels() { return *pixels_; }
   const PixelPlane& pixels() const { return *pixels_; }
@@ -48,9 +54,18 @@ class Machine {
   SerialDriver& serial() { return *serial_; }
   void SetSerialDriver(SerialDriver* driver) { serial_ = driver ? driver : &no_port_; }
 
+  // The input pump: ReadKey, WaitForKey and PumpInput, which the bus also
+  // runs at each new frame of the display. It is the one place where the
+  // program unwinds (ProgramEnd) for a stop signal or a terminal that went
+  // away; otherwise only End and an error that no handler takes end it.
+  //
   // A key read that does not wait: the key text, empty when none is waiting.
   // Shows what changed on the screen first.
   KeyText ReadKey();
+  // Blocks until a key is in the keyboard buffer or max_cs hundredths have
+  // passed (no limit when empty); takes none. Shows what changed first. A
+  // program that waits calls this and then reads again by its own rules.
+  void WaitForKey(std::optional<std::int32_t> max_cs = std::nullopt);
   // Moves typed keys into the keyboard buffer without taking any.
   void PumpInput();
   KeyQueue& keyboard() { return keys_; }
@@ -85,18 +100,22 @@ class Machine {
   [[noreturn]] void End(int exit_code);
 
   Frame ComposeFrame() const;
-  // Shows the screen if anything changed since it was last shown.
+  // Shows the screen if anything on it changed (the cells, the pixels, the
+  // DAC) since it was last shown.
   void PresentIfChanged();
-  // Something not in the screen model (the DAC, the pixels) changed.
-  void MarkDisplayChanged() { ++extra_generation_; }
 
  private:
+  // A new frame of the display is due on the bus clock.
+  void OnNewFrame();
+  std::uint64_t DisplayGeneration() const;
+
   Backend& backend_;
   std::string program_name_;
   Screen screen_;
   KeyQueue keys_;
   Files files_;
   Vga vga_;
+  Bus bus_;
   std::unique_ptr<PixelPlane> pixels_;
   NoPortDriver no_port_;
   SerialDriver* serial_ = &no_port_;
@@ -104,7 +123,6 @@ class Machine {
   int last_error_ = 0;
   bool graphics_ = false;
   std::uint64_t shown_generation_ = ~0ull;
-  std::uint64_t extra_generation_ = 0;
 };
 
 // Runs a program's body on a machine and returns its exit code: 0 for an

@@ -44,9 +44,13 @@ class PixelPlane {
   // colour most of them have, over the cell's background.
   void OverlayOnto(Frame& frame, const std::function<Rgb(int colour)>& colour_rgb) const;
 
+  // Changes with every pixel that changes, so the display knows to show it.
+  std::uint64_t generation() const { return generation_; }
+
  private:
   std::vector<std::uint8_t> pixels_;
   bool any_ = false;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace platform

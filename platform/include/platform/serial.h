@@ -17,10 +17,17 @@ class SerialDriver {
   // Not 0 when the byte was sent; 0 when that attempt failed.
   virtual std::int16_t WriteByte(std::uint8_t byte) = 0;
   virtual void ClosePort() = 0;
+
+  // A descriptor that turns readable when the driver has something to report
+  // (a received byte, the carrier), so that a program waiting for a key wakes
+  // for it. -1 when the driver has none: a wait then looks at the driver
+  // again every hundredth of a second.
+  virtual int WaitFd() const { return -1; }
 };
 
 // The driver's answers while no port is open: carrier present, nothing
-// waiting, every byte sent at once (and lost).
+// waiting, every byte sent at once (and lost). As it never has anything to
+// report, a wait for a key need not look at it.
 class NoPortDriver final : public SerialDriver {
  public:
   std::int16_t CarrierLost() override { return 0; }

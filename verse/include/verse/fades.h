@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/io_ports.h"
 #include "platform/vga.h"
 
 namespace verse {

@@ -1,8 +1,8 @@
 #pragma once
 // The one piece of global state of the terminal back end: what the signal
 // handlers need. A stop signal (SIGTERM, SIGINT, SIGQUIT, SIGHUP) is only
-// noted, so that the program unwinds in order from its next key read, clock
-// read or bus sync; a second stop signal or a fatal one (a crash such as
+// noted, so that the program unwinds in order from its input pump (the next
+// key read or wait, or the next frame of a fade); a second stop signal or a fatal one (a crash such as
 // SIGSEGV or SIGABRT, or any other signal that ends a process, such as SIGUSR1)
 // restores the terminal from the handler itself and dies of the signal as it
 // would have. A suspend signal (SIGTSTP, SIGTTIN, SIGTTOU) gives the terminal

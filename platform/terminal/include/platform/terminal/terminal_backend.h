@@ -10,10 +10,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/bus_pacer.h"
+#include "platform/terminal/day_clock.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/line_renderer.h"
 #include "platform/terminal/output_queue.h"
@@ -37,7 +40,8 @@ class TerminalBackend final : public Backend {
   void Restore();
 
   // Backend
-  void PumpInput(KeyQueue& keys, int wait_ms) override;
+  void PumpInput(KeyQueue& keys) override;
+  void WaitForInput(KeyQueue& keys, std::optional<std::int64_t> max_ms, int wake_fd) override;
   void Present(const Frame& frame) override;
   CivilTime Now() override;
   bool StdinRedirected() const override { return !stdin_tty_; }
@@ -54,18 +58,18 @@ class TerminalBackend final : public Backend {
   using Clock = std::chrono::steady_clock;
 
   // Throws ProgramEnd for a stop signal or a terminal that has gone away;
-  // takes care of a resize or a continue after a stop.
+  // takes care of a resize or a continue after a stop. Called only from the
+  // input pump (PumpInput, WaitForInput), the one door of the unwinding.
   void CheckEvents();
   // After a suspend gave the terminal back: raw mode, the alternate screen
   // if it was up, and a screen to be drawn in full. False when there was none.
   bool TakeTerminalAgain();
   void ApplyTerminalSize();
   void Redraw();
-  // Waits up to timeout_ms for input, then reads what is there; true when
-  // any byte came.
-  bool ReadInput(int timeout_ms);
-  // poll for the input alone, sending output meanwhile as the display takes it.
-  int PollInput(pollfd& input, int timeout_ms);
+  // Reads what input is there without waiting; true when any byte came.
+  bool ReadInput();
+  // Settles a lone Esc whose time has come and hands the decoded keys on;
+  // throws ProgramEnd once input has ended and no key is left to read.
   void Deliver(KeyQueue& keys);
   // Writes all of bytes to a blocking fd; false when the other side has gone
   // away, or a stop signal cut the write short.
@@ -91,6 +95,7 @@ class TerminalBackend final : public Backend {
   void UpdateRestoreBytes();
   std::string RestoreBytes() const;
   std::int64_t NowMs() const;
+  static std::int64_t MonotonicNs();
 
   int in_fd_;
   int out_fd_;
@@ -119,9 +124,8 @@ class TerminalBackend final : public Backend {
   bool restored_ = false;
   std::string report_;
 
-  bool bus_anchored_ = false;
-  std::int64_t bus_anchor_ns_ = 0;
-  Clock::time_point wall_anchor_;
+  BusPacer pacer_;
+  DayClock day_clock_;
 };
 
 }  // namespace platform::term

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/bus_pacer.h"
 #include "testsupport/temp_folder.h"
 
 namespace platform {
@@ -39,11 +40,17 @@ class ScriptedBackend final : public Backend {
   std::size_t pending_keys() const { return immediate_.size() - immediate_next_ + timed_.size(); }
 
   // The clock, in hundredths since midnight of day 0; the date of day 0 is
-  // 2026-12-21.
-  void SetClock(std::int64_t cs) { clock_cs_ = cs; }
-  std::int64_t clock_cs() const { return clock_cs_; }
-  void AdvanceClock(std::int64_t cs) { clock_cs_ += cs; }
+  // 2026-12-21. It stands for the wall clock: the bus is held to it as a
+  // real back end holds it, so a fade takes its time on it too.
+  void SetClock(std::int64_t cs) { clock_ns_ = cs * kNsPerCs; }
+  std::int64_t clock_cs() const { return clock_ns_ / kNsPerCs; }
+  std::int64_t clock_ns() const { return clock_ns_; }
+  void AdvanceClock(std::int64_t cs) { clock_ns_ += cs * kNsPerCs; }
   // How far the clock moves on every read of the time and every input poll.
+  // A wait for a key moves it on to the wait's end or to the next timed key,
+  // and the poll after it takes no time of its own: the wait stands for the
+  // polls that a program made while it waited, and the program sees the key
+  // or its deadline at the time it would have then.
   void SetClockStepCs(std::int64_t per_time_read, std::int64_t per_poll) {
     step_per_read_ = per_time_read;
     step_per_poll_ = per_poll;
@@ -51,7 +58,7 @@ class ScriptedBackend final : public Backend {
   // A program idle this long (in hundredths) with no key left to come is
   // taken to wait for ever.
   void SetIdleLimitCs(std::int64_t cs) { idle_limit_cs_ = cs; }
-  // Called on each input poll, before keys are delivered.
+  // Called on each input poll, before keys are delivered; not on a wait.
   void SetPollHook(std::function<void()> hook) { poll_hook_ = std::move(hook); }
 
   // Settings of the world the program runs in.
@@ -66,11 +73,21 @@ class ScriptedBackend final : public Backend {
   bool in_graphics = false;
   int graphics_entries = 0;
   std::string report_after_end;
-  std::int64_t bus_ns = 0;
+  std::int64_t bus_ns = 0;  // the bus time last synced
+  int polls = 0;            // input polls that do not wait
+  int waits = 0;            // waits for a key
   const Frame& last_frame() const { return last_frame_; }
+  // Every frame presented, with the clock when it was, once asked for.
+  struct Presented {
+    Frame frame;
+    std::int64_t at_ns;
+  };
+  bool keep_presented = false;
+  std::vector<Presented> presented;
 
   // Backend
-  void PumpInput(KeyQueue& keys, int wait_ms) override;
+  void PumpInput(KeyQueue& keys) override;
+  void WaitForInput(KeyQueue& keys, std::optional<std::int64_t> max_ms, int wake_fd) override;
   void Present(const Frame& frame) override;
   CivilTime Now() override;
   bool StdinRedirected() const override { return stdin_redirected; }
@@ -79,22 +96,30 @@ class ScriptedBackend final : public Backend {
   void Beep() override { ++beeps; }
   bool EnterGraphicsMode() override;
   void LeaveGraphicsMode() override { in_graphics = false; }
-  void SyncBusTime(std::int64_t ns) override { bus_ns = ns; }
+  void SyncBusTime(std::int64_t ns) override;
   void ReportAfterEnd(std::string_view report) override { report_after_end = report; }
   std::string WorkingDirectory() const override { return folder_.path(); }
 
   const std::string& folder() const { return folder_.path(); }
 
  private:
+  static constexpr std::int64_t kNsPerCs = 10'000'000;
+
+  // Throws ScriptExhausted once the program has idled past the limit with no
+  // key left to come.
+  void CheckIdle() const;
+
   testsupport::TempFolder folder_;
   std::vector<KeyText> immediate_;
   std::size_t immediate_next_ = 0;
   std::multimap<std::int64_t, KeyText> timed_;
-  std::int64_t clock_cs_ = 12LL * 60 * 60 * 100;  // noon
+  std::int64_t clock_ns_ = 12LL * 60 * 60 * 100 * kNsPerCs;  // noon
   std::int64_t step_per_read_ = 0;
   std::int64_t step_per_poll_ = 1;
   std::int64_t idle_limit_cs_ = 3LL * 60 * 60 * 100;
   std::int64_t last_key_cs_ = 0;
+  bool waited_ = false;  // the next poll's time was taken by a wait
+  BusPacer pacer_;
   std::function<void()> poll_hook_;
   Frame last_frame_;
 };
