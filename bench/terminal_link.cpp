@@ -50,6 +50,11 @@ bool TerminalLink::ReadOnce(Clock::time_point deadline) {
   }
   std::string_view chunk(buffer, static_cast<std::size_t>(got));
   screen_.Feed(chunk);
+  // A terminal answers a status request once it has shown what came before.
+  const std::string answers = screen_.TakeAnswers();
+  if (!answers.empty()) {
+    [[maybe_unused]] auto ignored = ::write(fd_, answers.data(), answers.size());
+  }
   bytes_.append(chunk);
   if (read_hook_) read_hook_(screen_);
   return true;

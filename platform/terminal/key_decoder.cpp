@@ -257,6 +257,12 @@ void KeyDecoder::Feed(std::string_view bytes, std::int64_t now_ms, std::vector<K
 }
 
 void KeyDecoder::EndSequence(std::vector<KeyText>& keys) {
+  // "Terminal OK" and "terminal not OK" both answer a status request.
+  if (sequence_ == "\x1b[0n" || sequence_ == "\x1b[3n") {
+    ++status_reports_;
+    Reset();
+    return;
+  }
   if (!overlong_) {
     if (auto key = SequenceKey(std::string_view(sequence_).substr(1))) {
       keys.push_back(*key);

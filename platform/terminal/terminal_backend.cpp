@@ -123,7 +123,7 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
       decoder_(stdin_tty_),
       renderer_(DepthFromEnvironment(::getenv("TERM"), ::getenv("COLORTERM"))),
       output_([this](std::string_view bytes) { return WriteSome(bytes); },
-              [this](const Frame& frame) { return RenderFrame(frame); }),
+              [this](const Frame& frame) { return RenderFrame(frame); }, [] { return MonotonicNs() / 1'000'000; }),
       day_clock_(StartDayClock(MonotonicNs())) {
   // Standard output sent elsewhere leaves the display to the controlling
   // terminal, as a PC's screen stays when its output goes to a file.
@@ -271,6 +271,7 @@ bool TerminalBackend::ReadInput() {
       break;
     }
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), NowMs(), decoded_);
+    if (decoder_.TakeStatusReports() > 0) output_.Answered();
     any = true;
     // A read that did not fill the buffer took all there was.
     if (static_cast<std::size_t>(got) < sizeof buffer) break;
@@ -293,15 +294,18 @@ void TerminalBackend::WaitForInput(KeyQueue& keys, std::optional<std::int64_t> m
   // signal (EINTR), and the time a lone Esc or the wait itself is up.
   bool watch_output = true;
   for (;;) {
+    // A frame that waited for the terminal's answer goes once its time is up.
+    if (output_.answer_deadline_ms() && NowMs() >= *output_.answer_deadline_ms()) FlushOutput();
     CheckEvents();
     Deliver(keys);
     if (!keys.empty()) return;
     const std::int64_t now_ns = MonotonicNs();
     if (deadline_ns && now_ns >= *deadline_ns) return;
     std::optional<std::int64_t> until_ns = deadline_ns;
-    if (auto esc_ms = decoder_.deadline_ms()) {
-      const std::int64_t esc_ns = *esc_ms * 1'000'000;
-      until_ns = until_ns ? std::min(*until_ns, esc_ns) : esc_ns;
+    for (auto due_ms : {decoder_.deadline_ms(), output_.answer_deadline_ms()}) {
+      if (!due_ms) continue;
+      const std::int64_t due_ns = *due_ms * 1'000'000;
+      until_ns = until_ns ? std::min(*until_ns, due_ns) : due_ns;
     }
     int timeout_ms = -1;
     if (until_ns) {
@@ -351,7 +355,10 @@ void TerminalBackend::Present(const Frame& frame) {
   // the terminal shows the first frame still gives it back.
   wrote_ = true;
   UpdateRestoreBytes();
-  output_.Present(frame);
+  // The fades of the graphics mode come frame after frame: each waits until
+  // the terminal has shown the one before, so that a slow link drops frames
+  // instead of falling seconds behind.
+  output_.Present(frame, frame.graphics && !plain_);
   UpdateRestoreBytes();
 }
 
@@ -359,7 +366,7 @@ std::string TerminalBackend::RenderFrame(const Frame& frame) {
   return plain_ ? lines_.Render(frame) : renderer_.Render(frame);
 }
 
-bool TerminalBackend::OutputPending() const { return display_fd_ >= 0 && output_.pending(); }
+bool TerminalBackend::OutputPending() const { return display_fd_ >= 0 && output_.wants_room(); }
 
 void TerminalBackend::FlushOutput() {
   if (display_fd_ < 0) return;
@@ -389,6 +396,8 @@ std::int64_t TerminalBackend::WriteSome(std::string_view bytes) {
 
 void TerminalBackend::FinishOutput(int wait_ms) {
   auto deadline = Clock::now() + std::chrono::milliseconds(wait_ms);
+  // At the end no answer is read any more: what waits for one goes now.
+  output_.StopAsking();
   for (;;) {
     // A program asked to stop sends no more than the rest of what the
     // terminal got a part of, so as not to leave it inside a sequence.

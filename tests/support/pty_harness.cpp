@@ -385,9 +385,24 @@ void VtScreen::Csi(char final_byte) {
     case 'l':
       SetMode(false);
       break;
+    case 'n':
+      // Status and cursor position requests, answered as a terminal does
+      // once it has shown all that came before them.
+      if (private_) break;
+      if (Param(0, 0) == 5) answers_ += "\x1b[0n";
+      if (Param(0, 0) == 6) {
+        answers_ += "\x1b[" + std::to_string(cursor_row()) + ";" + std::to_string(cursor_col()) + "R";
+      }
+      break;
     default:
       break;
   }
+}
+
+std::string VtScreen::TakeAnswers() {
+  std::string answers;
+  answers.swap(answers_);
+  return answers;
 }
 
 void VtScreen::SetMode(bool on) {
@@ -571,6 +586,13 @@ PtyProcess::~PtyProcess() {
   if (master_ >= 0) ::close(master_);
 }
 
+void PtyProcess::AnswerTerminalRequests() {
+  const std::string answers = screen_.TakeAnswers();
+  if (!answers.empty() && !master_closed_) {
+    [[maybe_unused]] auto ignored = ::write(master_, answers.data(), answers.size());
+  }
+}
+
 bool PtyProcess::ReadOnce(int wait_ms) {
   if (master_closed_) return false;
   if (paused_) {
@@ -589,6 +611,7 @@ bool PtyProcess::ReadOnce(int wait_ms) {
     if (got > 0) {
       std::string_view bytes(buffer, static_cast<std::size_t>(got));
       screen_.Feed(bytes);
+      AnswerTerminalRequests();
       if (raw_.size() + bytes.size() <= kRawLimit) raw_.append(bytes);
       if (rate_bytes_per_s_ > 0) {
         allowance_bytes_ -= static_cast<double>(got);

@@ -389,6 +389,26 @@ TEST(KeyDecoder, KeyAfterALoneEscLeavesNothingWaiting) {
   EXPECT_FALSE(decoder.deadline_ms().has_value());
 }
 
+// The terminal's answer to a status request is no key, however it is cut,
+// and keys typed around it are kept.
+TEST(KeyDecoder, StatusReportsAreCountedAndGiveNoKey) {
+  const std::vector<std::vector<std::string>> cuts = {
+      {"\x1b[0n"}, {"\x1b", "[0n"}, {"\x1b[", "0n"}, {"a\x1b[0nb"}, {"\x1b[3n"}, {"\x1b[0n\x1b[0n"}};
+  const int want_reports[] = {1, 1, 1, 1, 1, 2};
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    KeyDecoder decoder;
+    std::vector<KeyText> keys;
+    std::int64_t ms = 0;
+    for (const std::string& read : cuts[i]) decoder.Feed(read, ms += 10, keys);
+    decoder.Expire(ms + 1000, keys);
+    std::vector<KeyText> want;
+    if (cuts[i].front().front() == 'a') want = {"a", "b"};
+    EXPECT_EQ(keys, want) << i;
+    EXPECT_EQ(decoder.TakeStatusReports(), want_reports[i]) << i;
+    EXPECT_EQ(decoder.TakeStatusReports(), 0) << i;
+  }
+}
+
 TEST(KeyDecoder, UtfEightSplitAcrossReadsDecodes) {
   KeyDecoder decoder;
   std::vector<KeyText> keys;

@@ -29,14 +29,16 @@ struct Rig {
                     [this](const Frame& frame) {
                       rendered.push_back(frame.cursor_row);
                       return "<" + std::to_string(frame.cursor_row) + ">";
-                    }};
+                    },
+                    [this] { return now_ms; }};
+  std::int64_t now_ms = 0;
 
   static Frame Numbered(int n) {
     Frame frame;
     frame.cursor_row = n;
     return frame;
   }
-  void Present(int n) { queue.Present(Numbered(n)); }
+  void Present(int n, bool answered = false) { queue.Present(Numbered(n), answered); }
   void Open() { room = std::numeric_limits<std::size_t>::max(); }
 };
 
@@ -109,6 +111,63 @@ TEST(OutputQueue, ATerminalThatWentAwayGetsNothingMore) {
   rig.queue.Write("!");
   EXPECT_EQ(rig.rendered, std::vector<int>{1});
   EXPECT_EQ(rig.taken, "");
+}
+
+// Frames that ask the terminal to answer: the next waits for the answer,
+// so that a link that holds kilobytes before a write waits drops frames.
+TEST(OutputQueue, AFrameThatAsksForAnAnswerHoldsTheNextUntilItComes) {
+  Rig rig;
+  rig.Present(1, true);
+  rig.Present(2, true);
+  rig.Present(3, true);
+  EXPECT_EQ(rig.taken, "<1>\x1b[5n");
+  EXPECT_TRUE(rig.queue.pending());
+  EXPECT_FALSE(rig.queue.wants_room()) << "no room helps a frame that waits for an answer";
+  rig.queue.Answered();
+  EXPECT_EQ(rig.taken, "<1>\x1b[5n<3>\x1b[5n");
+  EXPECT_EQ(rig.rendered, (std::vector<int>{1, 3}));
+  // A frame that does not ask goes as soon as the answer is in.
+  rig.queue.Answered();
+  rig.Present(4);
+  rig.Present(5);
+  EXPECT_EQ(rig.taken, "<1>\x1b[5n<3>\x1b[5n<4><5>");
+}
+
+TEST(OutputQueue, ATerminalThatNeverAnswersIsAskedNoMore) {
+  Rig rig;
+  rig.Present(1, true);
+  rig.Present(2, true);
+  ASSERT_TRUE(rig.queue.answer_deadline_ms().has_value());
+  EXPECT_EQ(*rig.queue.answer_deadline_ms(), OutputQueue::kAnswerTimeoutMs);
+  rig.now_ms = OutputQueue::kAnswerTimeoutMs - 1;
+  rig.queue.Flush();
+  EXPECT_EQ(rig.taken, "<1>\x1b[5n");
+  rig.now_ms = OutputQueue::kAnswerTimeoutMs;
+  rig.queue.Flush();
+  EXPECT_EQ(rig.taken, "<1>\x1b[5n<2>") << "frame 2 goes, and asks nothing";
+  rig.Present(3, true);
+  EXPECT_EQ(rig.taken, "<1>\x1b[5n<2><3>");
+}
+
+TEST(OutputQueue, ATerminalThatAnsweredBeforeIsOnlyBehindWhenAnAnswerIsLate) {
+  Rig rig;
+  rig.Present(1, true);
+  rig.queue.Answered();
+  rig.Present(2, true);
+  rig.Present(3, true);
+  rig.now_ms = OutputQueue::kAnswerTimeoutMs;
+  rig.queue.Flush();
+  EXPECT_EQ(rig.taken, "<1>\x1b[5n<2>\x1b[5n<3>\x1b[5n") << "frame 3 goes late, and still asks";
+}
+
+TEST(OutputQueue, AtTheEndNothingWaitsForAnAnswer) {
+  Rig rig;
+  rig.Present(1, true);
+  rig.Present(2, true);
+  rig.queue.StopAsking();
+  rig.queue.Flush();
+  EXPECT_EQ(rig.taken, "<1>\x1b[5n<2>");
+  EXPECT_FALSE(rig.queue.pending());
 }
 
 }  // namespace

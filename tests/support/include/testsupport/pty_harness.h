@@ -64,6 +64,9 @@ class VtScreen {
 
   // Whether the text appears in any one row.
   bool Contains(std::string_view utf8) const;
+  // What the terminal answers to requests it was sent (a status report, the
+  // cursor's position), taken once, to be written back to the program.
+  std::string TakeAnswers();
 
  private:
   struct Attr {
@@ -112,6 +115,7 @@ class VtScreen {
   int saved_row_ = 0, saved_col_ = 0;
   Attr saved_attr_;
   int bells_ = 0;
+  std::string answers_;
 
   State state_ = State::kGround;
   std::string params_;
@@ -172,6 +176,8 @@ class PtyProcess {
   // Reads what is there, waiting up to wait_ms for the first byte; false
   // when the master side has nothing more to give.
   bool ReadOnce(int wait_ms);
+  // Writes back what the terminal emulator answers, as a terminal does.
+  void AnswerTerminalRequests();
   // How many bytes the rate limit lets through now (the whole buffer when
   // there is none), waiting up to wait_ms for the first; 0 when none yet.
   std::size_t ReadAllowance(int wait_ms, std::size_t buffer_size);

@@ -38,6 +38,13 @@ class KeyDecoder {
   void Expire(std::int64_t now_ms, std::vector<KeyText>& keys);
   // Settles whatever waits, as at the end of input.
   void Finish(std::vector<KeyText>& keys);
+  // How many status reports (the terminal's answer to a status request,
+  // which is no key) came since the last call.
+  int TakeStatusReports() {
+    int reports = status_reports_;
+    status_reports_ = 0;
+    return reports;
+  }
   // When Expire has something to settle; nothing when no byte waits.
   std::optional<std::int64_t> deadline_ms() const;
 
@@ -51,6 +58,7 @@ class KeyDecoder {
   void Reset();
 
   bool timed_;
+  int status_reports_ = 0;
   State state_ = State::kGround;
   std::string sequence_;  // the escape sequence so far, ESC included
   bool overlong_ = false;
