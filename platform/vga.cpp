@@ -139,11 +139,11 @@ std::uint8_t Vga::InputStatus(std::int64_t bus_ns) {
 
 Rgb Vga::ColourRgb(int colour) const {
   int entry = kAttributeToDac[static_cast<std::size_t>(colour & 15)] & pixel_mask_;
-  const Levels& e = dac_[static_cast<std::size_t>(entry)];
+  const DacLevels& e = dac_[static_cast<std::size_t>(entry)];
   auto widen = [](std::uint8_t level) { return static_cast<std::uint8_t>((level << 2) | (level >> 4)); };
   return Rgb{widen(e[0]), widen(e[1]), widen(e[2])};
 }
 
-Vga::Levels Vga::DacEntry(int index) const { return dac_[static_cast<std::size_t>(index & 255)]; }
+DacLevels Vga::DacEntry(int index) const { return dac_[static_cast<std::size_t>(index & 255)]; }
 
 }  // namespace platform

@@ -29,37 +29,33 @@ void Fades::WaitWhileInRetrace() {
 }
 
 template <typename Adjust>
-void Fades::Step(WorkingTriple& working, Adjust adjust) {
+void Fades::Step(Adjust adjust) {
   WaitWhileInRetrace();
   for (std::int16_t j = 0; j < kEntries; ++j) {
     ReadDacEntry(j, transfer_);
-    working = {transfer_.red, transfer_.green, transfer_.blue};
-    for (std::size_t element = 0; element < working.size(); ++element) adjust(j, element, working[element]);
-    transfer_ = {working[0], working[1], working[2]};
+    ColourTriple working = transfer_;
+    for (std::size_t element = 0; element < 3; ++element) adjust(j, element, working.Level(element));
+    transfer_ = working;
     WriteDacEntry(j, transfer_);
   }
 }
 
 void Fades::FadeOut() {
-  WorkingTriple working{};
   for (std::int16_t i = 0; i < kEntries; ++i) {
     ReadDacEntry(i, transfer_);
     saved_palette_[static_cast<std::size_t>(i)] = transfer_;
   }
   for (int step = 1; step <= kSteps; ++step) {
-    Step(working, [](std::int16_t, std::size_t, std::int16_t& level) {
+    Step([](std::int16_t, std::size_t, std::int16_t& level) {
       if (level > 0) --level;
     });
   }
 }
 
 void Fades::FadeIn() {
-  WorkingTriple working{};
   for (int step = 1; step <= kSteps; ++step) {
-    Step(working, [this](std::int16_t j, std::size_t element, std::int16_t& level) {
-      const ColourTriple& saved = saved_palette_[static_cast<std::size_t>(j)];
-      const std::int16_t target = element == 0 ? saved.red : element == 1 ? saved.green : saved.blue;
-      if (level < target) ++level;
+    Step([this](std::int16_t j, std::size_t element, std::int16_t& level) {
+      if (level < saved_palette_[static_cast<std::size_t>(j)].Level(element)) ++level;
     });
   }
 }

@@ -16,7 +16,7 @@
 namespace platform {
 namespace {
 
-using Levels = Vga::Levels;
+using Levels = DacLevels;
 
 class VgaTest : public ::testing::Test {
  protected:

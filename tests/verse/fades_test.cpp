@@ -27,7 +27,7 @@ struct Access {
   bool operator==(const Access&) const = default;
 };
 
-using Dac = std::array<platform::Vga::Levels, 256>;
+using Dac = std::array<platform::DacLevels, 256>;
 
 // The real VGA, every access recorded. Its status register answers as the
 // test sets it, with a retrace for a set number of reads at each step, and a
@@ -47,7 +47,7 @@ class RecordingPorts final : public platform::IoPorts {
   void Load(const Dac& levels) {
     for (std::size_t i = 0; i < levels.size(); ++i) SetEntry(static_cast<int>(i), levels[i]);
   }
-  void SetEntry(int index, platform::Vga::Levels levels) {
+  void SetEntry(int index, platform::DacLevels levels) {
     vga.Out(port::kWriteIndex, static_cast<std::uint8_t>(index));
     for (std::uint8_t level : levels) vga.Out(port::kData, level);
   }
@@ -112,8 +112,8 @@ bool AllBlack(const Dac& d) {
 
 // The accesses of one entry's read then write in a step, with the levels the
 // fake gives and the levels written back.
-std::vector<Access> EntryAccesses(std::uint8_t index, std::array<std::uint8_t, 3> read,
-                                  std::array<std::uint8_t, 3> written) {
+std::vector<Access> EntryAccesses(std::uint8_t index, platform::DacLevels read,
+                                  platform::DacLevels written) {
   return {{true, port::kPixelMask, 0xFF}, {true, port::kReadIndex, index}, {false, port::kData, read[0]},
           {false, port::kData, read[1]},  {false, port::kData, read[2]},   {true, port::kPixelMask, 0xFF},
           {true, port::kWriteIndex, index}, {true, port::kData, written[0]}, {true, port::kData, written[1]},
@@ -131,7 +131,7 @@ TEST(DacEntry, PortAccessesInOrderWithLowBytesAndWidenedReads) {
                                             {true, port::kData, 0x41},
                                             {true, port::kData, 0x02},
                                             {true, port::kData, 0xFF}}));
-  EXPECT_EQ(ports.vga.DacEntry(0x34), (std::array<std::uint8_t, 3>{1, 2, 63}));
+  EXPECT_EQ(ports.vga.DacEntry(0x34), (platform::DacLevels{1, 2, 63}));
 
   ports.log.clear();
   ColourTriple read{-5, -5, -5};
@@ -176,7 +176,7 @@ TEST(FadeOut, CapturesThePaletteAndEndsAtBlackOneLevelAStep) {
   // Entry 200 holds red 63: 1 after step 62, 0 after step 63; step 64 then
   // writes the same black back.
   EXPECT_EQ(ports.at_retrace_test[62][200][0], 1);
-  EXPECT_EQ(ports.at_retrace_test[63][200], (std::array<std::uint8_t, 3>{0, 0, 0}));
+  EXPECT_EQ(ports.at_retrace_test[63][200], (platform::DacLevels{0, 0, 0}));
 }
 
 TEST(FadeOut, EveryStepGoesThroughTheEntriesInOrderRedGreenBlue) {
@@ -225,7 +225,7 @@ TEST(FadeIn, FromBlackEndsExactlyAtTheSavedLevelsAndNeverPassesThem) {
       }
     }
     // A saved level of 0 stays 0 all the way.
-    ASSERT_EQ(ports.at_retrace_test[k][5], (std::array<std::uint8_t, 3>{0, 0, 0}));
+    ASSERT_EQ(ports.at_retrace_test[k][5], (platform::DacLevels{0, 0, 0}));
   }
 }
 
@@ -238,7 +238,7 @@ TEST(FadeIn, RaisesNothingAboveItsSavedLevelAndLowersNothing) {
   // Levels changed behind the fades' back: above, at and below the saved.
   ports.SetEntry(9, {50, 20, 4});
   fades.FadeIn();
-  EXPECT_EQ(ports.vga.DacEntry(9), (std::array<std::uint8_t, 3>{50, 20, 30}));
+  EXPECT_EQ(ports.vga.DacEntry(9), (platform::DacLevels{50, 20, 30}));
   EXPECT_EQ(fades.SavedPalette()[9], (ColourTriple{10, 20, 30}));
 }
 

@@ -361,7 +361,7 @@ TEST(Viewer, DisplayWithoutTheModeReportsIllegalFunctionCallAndDrawsNothing) {
     EXPECT_EQ(row.find('-'), std::string::npos);
   }
   // The DAC was never touched.
-  for (int entry = 0; entry < 256; ++entry) EXPECT_EQ(run.machine.vga().DacEntry(entry), (std::array<std::uint8_t, 3>{}));
+  for (int entry = 0; entry < 256; ++entry) EXPECT_EQ(run.machine.vga().DacEntry(entry), (platform::DacLevels{}));
   EXPECT_EQ(run.machine.bus().bus_ns(), 0);
 }
 

@@ -20,6 +20,10 @@ inline constexpr std::array<Rgb, 16> kStandardColours = {{
     {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255},
 }};
 
+// A colour as the VGA's DAC holds it: levels of 6 bits, 0 (dark) to 63
+// (full), red, green and blue in this order, the order the DAC counts them.
+using DacLevels = std::array<std::uint8_t, 3>;
+
 // The colour numbers of the PC text screen, as programs set them.
 namespace colour {
 inline constexpr int kBlack = 0;

@@ -23,7 +23,6 @@ inline constexpr std::uint8_t kDisplayBlank = 0x01;     // bit 0 of 3DAh
 
 class Vga {
  public:
-  using Levels = std::array<std::uint8_t, 3>;
 
   // The 640 x 480 timing: 800 pixel clocks a line, 525 lines a frame, at
   // 59.94 frames a second; the frame clock counts in units of 1/5994 ns so
@@ -53,7 +52,7 @@ class Vga {
   Rgb ColourRgb(int colour) const;
 
   // The DAC entry's levels, 0 to 63 each.
-  Levels DacEntry(int index) const;
+  DacLevels DacEntry(int index) const;
 
   // Changes with every change of what the DAC shows (an entry, the mask).
   std::uint64_t generation() const { return generation_; }
@@ -61,13 +60,13 @@ class Vga {
  private:
   static std::uint8_t InputStatus(std::int64_t bus_ns);
 
-  std::array<Levels, 256> dac_{};
+  std::array<DacLevels, 256> dac_{};
   std::uint8_t pixel_mask_ = 0xFF;
   std::uint8_t read_index_ = 0;
   std::uint8_t write_index_ = 0;
   int read_component_ = 0;
   int write_component_ = 0;
-  Levels write_latch_{};
+  DacLevels write_latch_{};
   bool last_index_was_read_ = false;
   std::uint64_t generation_ = 0;
 };

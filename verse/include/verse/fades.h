@@ -3,6 +3,7 @@
 // at most one level, each step paced by the vertical retrace.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/io_ports.h"
@@ -16,6 +17,10 @@ struct ColourTriple {
   std::int16_t green = 0;
   std::int16_t blue = 0;
   bool operator==(const ColourTriple&) const = default;
+
+  // The level of element 0 (red), 1 (green) or 2 (blue), as a fade walks them.
+  std::int16_t& Level(std::size_t element) { return element == 0 ? red : element == 1 ? green : blue; }
+  std::int16_t Level(std::size_t element) const { return element == 0 ? red : element == 1 ? green : blue; }
 };
 
 using Palette = std::array<ColourTriple, 256>;
@@ -41,12 +46,11 @@ class Fades {
   const ColourTriple& TransferTriple() const { return transfer_; }
 
  private:
-  using WorkingTriple = std::array<std::int16_t, 3>;
-
   void WaitWhileInRetrace();
-  // One step of a fade: every entry read, moved by `adjust` and written back.
+  // One step of a fade: every entry read into the transfer triple, copied
+  // out, moved by `adjust` in the copy, copied back and written.
   template <typename Adjust>
-  void Step(WorkingTriple& working, Adjust adjust);
+  void Step(Adjust adjust);
 
   platform::IoPorts& ports_;
   ColourTriple transfer_;
