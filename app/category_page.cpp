@@ -17,14 +17,10 @@ enum class Treatment { kShow, kAsk, kSkip };
 
 Treatment TreatmentOf(const FieldRow& row, const ApplicationForm& form) {
   switch (row.target) {
-    case FieldTarget::kAlias:
-      return form.AliasGiven == "Yes" ? Treatment::kShow : Treatment::kAsk;
-    case FieldTarget::kRealName:
-      return form.RealNameGiven == "Yes" ? Treatment::kShow : Treatment::kAsk;
-    case FieldTarget::kEmailAddress:
-      return form.EmailAsked == "Yes" ? Treatment::kSkip : Treatment::kAsk;
-    case FieldTarget::kCategoryAnswer:
-      break;
+    case FieldTarget::kAlias: return form.AliasGiven == "Yes" ? Treatment::kShow : Treatment::kAsk;
+    case FieldTarget::kRealName: return form.RealNameGiven == "Yes" ? Treatment::kShow : Treatment::kAsk;
+    case FieldTarget::kEmailAddress: return form.EmailAsked == "Yes" ? Treatment::kSkip : Treatment::kAsk;
+    case FieldTarget::kCategoryAnswer: break;
   }
   return Treatment::kAsk;
 }

@@ -1,7 +1,8 @@
 #include "app/closing_screens.h"
-#include "platform/colour.h"
 
 #include <array>
+
+#include "platform/colour.h"
 
 #ifndef QH_SUBMISSION_ADDRESS
 #error "QH_SUBMISSION_ADDRESS comes from the build (app/CMakeLists.txt)"
@@ -33,7 +34,8 @@ constexpr std::array<Piece, 15> kClosingInstructions{{
     {"_[vorn]_", colour::kYellow, false},
     {" on EFNet irc in the channel #quillharbour", colour::kLightGrey, true},
     {"", colour::kLightGrey, true},
-    {"We will email back to you wether you are accepted or not to let you know your", colour::kLightGrey, true},
+    {"We will email back to you wether you are accepted or not to let you know your", colour::kLightGrey,
+     true},
     {"current status.", colour::kLightGrey, true},
 }};
 

@@ -1,4 +1,5 @@
 #include "app/shaded_heading.h"
+
 #include "platform/colour.h"
 
 namespace app {

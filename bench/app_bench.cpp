@@ -13,8 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -77,7 +77,9 @@ double Mean(const std::vector<double>& values) {
 
 // app's first screen and the reference's: the last item drawn and the mark on
 // the first.
-bool MenuShown(const pty::VtScreen& s) { return s.RowUtf8(10).rfind(": [ ] Distro", 0) == 0 && s.Char(3, 4) == U'x'; }
+bool MenuShown(const pty::VtScreen& s) {
+  return s.RowUtf8(10).rfind(": [ ] Distro", 0) == 0 && s.Char(3, 4) == U'x';
+}
 
 constexpr platform::Rgb kWhite{255, 255, 255};
 constexpr platform::Rgb kBlack{0, 0, 0};
@@ -117,7 +119,8 @@ ShownScreen Snapshot(const pty::VtScreen& s) {
   shown.cols = s.cols();
   shown.cursor_visible = s.cursor_visible();
   for (int row = 1; row <= s.rows(); ++row) {
-    for (int col = 1; col <= s.cols(); ++col) shown.cells.push_back({s.Char(row, col), s.Fg(row, col), s.Bg(row, col)});
+    for (int col = 1; col <= s.cols(); ++col)
+      shown.cells.push_back({s.Char(row, col), s.Fg(row, col), s.Bg(row, col)});
   }
   return shown;
 }
@@ -173,8 +176,8 @@ WaitFigures MeasureIdle(pty::PtyProcess& process, TerminalLink& link, const std:
 
 std::string WaitNote(const WaitFigures& w) {
   char text[160];
-  std::snprintf(text, sizeof text, "%lld wake-ups in %.2f s, %.4f%% of one core", static_cast<long long>(w.wakeups),
-                w.seconds, w.cpu_percent);
+  std::snprintf(text, sizeof text, "%lld wake-ups in %.2f s, %.4f%% of one core",
+                static_cast<long long>(w.wakeups), w.seconds, w.cpu_percent);
   return text;
 }
 
@@ -196,7 +199,8 @@ struct MenuFigures {
 // mark moved up and down, and a wait for a key.
 MenuFigures MeasureMenu(pty::PtyProcess& process, TerminalLink& link, const std::string& name) {
   MenuFigures menu;
-  Require(link.WaitFor(MenuShown, 5s), name + " showed no menu; its row 10 reads \"" + link.screen().RowUtf8(10) + "\"");
+  Require(link.WaitFor(MenuShown, 5s),
+          name + " showed no menu; its row 10 reads \"" + link.screen().RowUtf8(10) + "\"");
   Require(link.WaitQuiet(kFrameQuiet, 5s), name + " kept writing after its menu was drawn");
   menu.first_frame_bytes = link.size();
   menu.first_frame = Snapshot(link.screen());
@@ -265,8 +269,9 @@ AppFigures MeasureApp() {
   // the menu comes back, so the window runs from just after the key to the
   // menu's first byte.
   process.Send("\r\r\r\r");  // alias, real name, years, pieces
-  Require(link.WaitFor([](const pty::VtScreen& s) { return s.RowUtf8(7).rfind("Email Address", 0) == 0; }, 2s),
-          "the Ansi page did not come to its e-mail field");
+  Require(
+      link.WaitFor([](const pty::VtScreen& s) { return s.RowUtf8(7).rfind("Email Address", 0) == 0; }, 2s),
+      "the Ansi page did not come to its e-mail field");
   Require(link.WaitQuiet(kFrameQuiet, 2s), "app kept writing at the e-mail field");
   process.Send("\r");
   link.Drain(20ms);  // the key taken and the pause begun
@@ -283,7 +288,8 @@ AppFigures MeasureApp() {
 MenuFigures MeasureReference() {
   const std::string binary = std::string(QH_BINARY_DIR) + "/bench/ncurses_menu";
   if (::access(binary.c_str(), X_OK) != 0) {
-    throw MeasureError("the ncurses reference " + binary + " is not built: ncurses was not found (scripts/install-deps bench)");
+    throw MeasureError("the ncurses reference " + binary +
+                       " is not built: ncurses was not found (scripts/install-deps bench)");
   }
   pty::PtyProcess process(OptionsFor(binary));
   TerminalLink link(process, kRows, kCols);
@@ -353,7 +359,8 @@ std::optional<std::size_t> CutBeforeFirstGlyph(const std::string& bytes) {
       // Back over one cursor move or colour sequence that ends at `cut`.
       if (cut < 3 || std::string_view("HfABCDGd`m").find(bytes[cut - 1]) == std::string_view::npos) break;
       std::size_t at = cut - 1;
-      while (at > 0 && (std::isdigit(static_cast<unsigned char>(bytes[at - 1])) || bytes[at - 1] == ';')) --at;
+      while (at > 0 && (std::isdigit(static_cast<unsigned char>(bytes[at - 1])) || bytes[at - 1] == ';'))
+        --at;
       if (at < 2 || bytes[at - 1] != '[' || bytes[at - 2] != '\x1b') break;
       cut = at - 2;
     }
@@ -373,7 +380,8 @@ ViewerFigures MeasureViewer(double bytes_per_s) {
 
   if (fast) {
     const std::string kSwitch = "\x1b[?1049h";
-    Require(link.WaitFor([&](const pty::VtScreen&) { return link.bytes().find(kSwitch) != std::string::npos; }, 5s),
+    Require(link.WaitFor(
+                [&](const pty::VtScreen&) { return link.bytes().find(kSwitch) != std::string::npos; }, 5s),
             "verse1 did not switch to the alternate screen");
     std::size_t after_switch = link.bytes().find(kSwitch) + kSwitch.size();
     if (link.size() == after_switch) link.WaitByte(1s);
@@ -404,11 +412,14 @@ ViewerFigures MeasureViewer(double bytes_per_s) {
   if (fast) figures.page_wait = MeasureIdle(process, link, "while verse1 waited on its first page");
 
   std::vector<TimedScreen> reads;
-  link.SetReadHook([&](const pty::VtScreen& s) { reads.push_back({Clock::now(), Snapshot(s), SecondPageShown(s)}); });
+  link.SetReadHook([&](const pty::VtScreen& s) {
+    reads.push_back({Clock::now(), Snapshot(s), SecondPageShown(s)});
+  });
   std::size_t before = link.size();
   Clock::time_point sent = Clock::now();
   process.Send("\r");
-  Require(link.WaitFor(SecondPageShown, fast ? 5s : 30s), "Enter on verse1's first page showed no second page" + link_name);
+  Require(link.WaitFor(SecondPageShown, fast ? 5s : 30s),
+          "Enter on verse1's first page showed no second page" + link_name);
   Require(link.WaitQuiet(kTurnQuiet, fast ? 5s : 30s), "verse1 kept writing on its second page" + link_name);
   figures.turn_s = Seconds(link.last_byte_at() - sent);
   figures.turn_bytes = link.size() - before;
@@ -456,15 +467,18 @@ Goal PauseGoal(const WaitFigures& pause) {
 int main() {
   bool all_measured = true;
   const std::string build_type = QH_BENCH_BUILD_TYPE;
-  std::printf("%s build, %dx%d pseudo-terminals (%dx%d for the viewer), TERM=xterm-256color; waits over %lld s\n",
-              build_type.c_str(), kCols, kRows, kCols, kViewerRows, static_cast<long long>(kWaitWindow.count()));
-  if (build_type != "Release") std::printf("(not a Release build: the figures do not compare with the README's)\n");
+  std::printf(
+      "%s build, %dx%d pseudo-terminals (%dx%d for the viewer), TERM=xterm-256color; waits over %lld s\n",
+      build_type.c_str(), kCols, kRows, kCols, kViewerRows, static_cast<long long>(kWaitWindow.count()));
+  if (build_type != "Release")
+    std::printf("(not a Release build: the figures do not compare with the README's)\n");
   std::printf("\n");
   auto app = Attempt<AppFigures>("app", MeasureApp, all_measured);
   auto ref = Attempt<MenuFigures>("the ncurses reference", MeasureReference, all_measured);
-  auto viewer = Attempt<ViewerFigures>("verse1 on a fast link", [] { return MeasureViewer(0); }, all_measured);
-  auto slow = Attempt<ViewerFigures>("verse1 on a slow link", [] { return MeasureViewer(kSlowLinkBytesPerS); },
-                                     all_measured);
+  auto viewer = Attempt<ViewerFigures>(
+      "verse1 on a fast link", [] { return MeasureViewer(0); }, all_measured);
+  auto slow = Attempt<ViewerFigures>(
+      "verse1 on a slow link", [] { return MeasureViewer(kSlowLinkBytesPerS); }, all_measured);
 
   auto ours = [](auto& run, auto get) -> std::optional<double> {
     if (!run) return std::nullopt;
@@ -474,31 +488,41 @@ int main() {
 
   // What a wait costs.
   {
-    Figure f{"wake-ups/s, waiting at the menu", "/s", ours(app, [](auto& a) { return a.menu.wait.WakeupsPerS(); }),
-             ours(ref, [](auto& r) { return r.wait.WakeupsPerS(); }), AtMost(0, "0"), 1, ""};
+    Figure f{"wake-ups/s, waiting at the menu",
+             "/s",
+             ours(app, [](auto& a) { return a.menu.wait.WakeupsPerS(); }),
+             ours(ref, [](auto& r) { return r.wait.WakeupsPerS(); }),
+             AtMost(0, "0"),
+             1,
+             ""};
     if (app) f.note = "app: " + WaitNote(app->menu.wait);
     if (ref) f.note += (f.note.empty() ? "" : "; ") + std::string("ncurses: ") + WaitNote(ref->wait);
     figures.push_back(f);
   }
   figures.push_back({"wake-ups/s, in a field (1800 s time-out)", "/s",
-                     ours(app, [](auto& a) { return a.field.WakeupsPerS(); }), std::nullopt, AtMost(1, "<= 1"), 1,
-                     app ? "app: " + WaitNote(app->field) : ""});
-  figures.push_back({"wake-ups/s, app's timed pause (1 s)", "/s", ours(app, [](auto& a) { return a.pause.WakeupsPerS(); }),
-                     std::nullopt, app ? std::optional(PauseGoal(app->pause)) : std::nullopt, 1,
+                     ours(app, [](auto& a) { return a.field.WakeupsPerS(); }), std::nullopt,
+                     AtMost(1, "<= 1"), 1, app ? "app: " + WaitNote(app->field) : ""});
+  figures.push_back({"wake-ups/s, app's timed pause (1 s)", "/s",
+                     ours(app, [](auto& a) { return a.pause.WakeupsPerS(); }), std::nullopt,
+                     app ? std::optional(PauseGoal(app->pause)) : std::nullopt, 1,
                      app ? "app: " + WaitNote(app->pause) + ", up to the menu's first byte" : ""});
-  figures.push_back({"wake-ups/s, viewer's title card pause (2 s)", "/s",
-                     ours(viewer, [](auto& v) { return v.title_pause.WakeupsPerS(); }), std::nullopt,
-                     viewer ? std::optional(PauseGoal(viewer->title_pause)) : std::nullopt, 1,
-                     viewer ? "verse1: " + WaitNote(viewer->title_pause) + ", up to the fade-out's first byte" : ""});
-  figures.push_back({"wake-ups/s, viewer's page wait", "/s", ours(viewer, [](auto& v) { return v.page_wait.WakeupsPerS(); }),
-                     std::nullopt, AtMost(0, "0"), 1, viewer ? "verse1: " + WaitNote(viewer->page_wait) : ""});
-  figures.push_back({"CPU while waiting at the menu (5 s)", "%", ours(app, [](auto& a) { return a.menu.wait.cpu_percent; }),
+  figures.push_back(
+      {"wake-ups/s, viewer's title card pause (2 s)", "/s",
+       ours(viewer, [](auto& v) { return v.title_pause.WakeupsPerS(); }), std::nullopt,
+       viewer ? std::optional(PauseGoal(viewer->title_pause)) : std::nullopt, 1,
+       viewer ? "verse1: " + WaitNote(viewer->title_pause) + ", up to the fade-out's first byte" : ""});
+  figures.push_back({"wake-ups/s, viewer's page wait", "/s",
+                     ours(viewer, [](auto& v) { return v.page_wait.WakeupsPerS(); }), std::nullopt,
+                     AtMost(0, "0"), 1, viewer ? "verse1: " + WaitNote(viewer->page_wait) : ""});
+  figures.push_back({"CPU while waiting at the menu (5 s)", "%",
+                     ours(app, [](auto& a) { return a.menu.wait.cpu_percent; }),
                      ours(ref, [](auto& r) { return r.wait.cpu_percent; }), Under(0.05, "< 0.05"), 3, ""});
-  figures.push_back({"CPU while waiting in a field (5 s)", "%", ours(app, [](auto& a) { return a.field.cpu_percent; }),
-                     std::nullopt, Under(0.05, "< 0.05"), 3, ""});
+  figures.push_back({"CPU while waiting in a field (5 s)", "%",
+                     ours(app, [](auto& a) { return a.field.cpu_percent; }), std::nullopt,
+                     Under(0.05, "< 0.05"), 3, ""});
   figures.push_back({"CPU while waiting on a viewer page (5 s)", "%",
-                     ours(viewer, [](auto& v) { return v.page_wait.cpu_percent; }), std::nullopt, Under(0.05, "< 0.05"),
-                     3, ""});
+                     ours(viewer, [](auto& v) { return v.page_wait.cpu_percent; }), std::nullopt,
+                     Under(0.05, "< 0.05"), 3, ""});
 
   // What a frame costs.
   {
@@ -507,9 +531,13 @@ int main() {
       goal.limit = 0.6 * static_cast<double>(ref->first_frame_bytes);
       goal.text += " = " + Fixed(goal.limit, 0);
     }
-    Figure f{"bytes of the menu's first frame", "B",
+    Figure f{"bytes of the menu's first frame",
+             "B",
              ours(app, [](auto& a) { return static_cast<double>(a.menu.first_frame_bytes); }),
-             ours(ref, [](auto& r) { return static_cast<double>(r.first_frame_bytes); }), goal, 0, ""};
+             ours(ref, [](auto& r) { return static_cast<double>(r.first_frame_bytes); }),
+             goal,
+             0,
+             ""};
     if (app && ref && !FirstDifference(app->menu.first_frame, ref->first_frame)) {
       f.note = "the reference drew the same cells in the same colours";
     }
@@ -521,19 +549,26 @@ int main() {
       goal.limit = 0.3 * Median(ref->move_bytes);
       goal.text += " = " + Fixed(goal.limit, 1);
     }
-    Figure f{"bytes per mark move (median)", "B", ours(app, [](auto& a) { return Median(a.menu.move_bytes); }),
-             ours(ref, [](auto& r) { return Median(r.move_bytes); }), goal, 1, ""};
-    if (app) f.note = "app: mean " + Fixed(Mean(app->menu.move_bytes), 1) + ", max " + Fixed(Max(app->menu.move_bytes), 0);
+    Figure f{"bytes per mark move (median)",
+             "B",
+             ours(app, [](auto& a) { return Median(a.menu.move_bytes); }),
+             ours(ref, [](auto& r) { return Median(r.move_bytes); }),
+             goal,
+             1,
+             ""};
+    if (app)
+      f.note = "app: mean " + Fixed(Mean(app->menu.move_bytes), 1) + ", max " +
+               Fixed(Max(app->menu.move_bytes), 0);
     if (ref) {
-      f.note += (f.note.empty() ? "" : "; ") + std::string("ncurses: mean ") + Fixed(Mean(ref->move_bytes), 1) +
-                ", max " + Fixed(Max(ref->move_bytes), 0);
+      f.note += (f.note.empty() ? "" : "; ") + std::string("ncurses: mean ") +
+                Fixed(Mean(ref->move_bytes), 1) + ", max " + Fixed(Max(ref->move_bytes), 0);
     }
     f.note += " (over " + std::to_string(kMarkMoves) + " moves)";
     figures.push_back(f);
   }
   figures.push_back({"bytes of the viewer's blank clear frame", "B",
-                     ours(viewer, [](auto& v) { return static_cast<double>(v.clear_frame_bytes); }), std::nullopt,
-                     AtMost(64, "<= 64"), 0,
+                     ours(viewer, [](auto& v) { return static_cast<double>(v.clear_frame_bytes); }),
+                     std::nullopt, AtMost(64, "<= 64"), 0,
                      viewer ? "from the start, the alternate-screen switch and the frame after it, cut " +
                                   viewer->clear_frame_cut
                             : ""});
@@ -543,28 +578,37 @@ int main() {
                      ours(viewer, [](auto& v) { return v.turn_s; }), std::nullopt, std::nullopt, 3,
                      viewer ? std::to_string(viewer->turn_bytes) + " bytes" : ""});
   {
-    Figure f{"page turn of verse1, 115200 bit/s link", "s", ours(slow, [](auto& v) { return v.turn_s; }),
-             std::nullopt, AtMost(0.5, "<= 0.5"), 3, ""};
-    if (slow) f.note = std::to_string(slow->turn_bytes) + " bytes, read at most " + Fixed(kSlowLinkBytesPerS, 0) + " bytes/s";
+    Figure f{"page turn of verse1, 115200 bit/s link",
+             "s",
+             ours(slow, [](auto& v) { return v.turn_s; }),
+             std::nullopt,
+             AtMost(0.5, "<= 0.5"),
+             3,
+             ""};
+    if (slow)
+      f.note = std::to_string(slow->turn_bytes) + " bytes, read at most " + Fixed(kSlowLinkBytesPerS, 0) +
+               " bytes/s";
     figures.push_back(f);
   }
 
   figures.push_back({"frames shown, fade-out of a page turn (fast link)", "",
-                     ours(viewer, [](auto& v) { return static_cast<double>(v.turn_frames.fade_out); }), std::nullopt,
-                     AtLeast(8, ">= 8"), 0, "frames that stayed 8 ms or more before the next"});
+                     ours(viewer, [](auto& v) { return static_cast<double>(v.turn_frames.fade_out); }),
+                     std::nullopt, AtLeast(8, ">= 8"), 0, "frames that stayed 8 ms or more before the next"});
   figures.push_back({"frames shown, fade-in of a page turn (fast link)", "",
-                     ours(viewer, [](auto& v) { return static_cast<double>(v.turn_frames.fade_in); }), std::nullopt,
-                     AtLeast(8, ">= 8"), 0, ""});
+                     ours(viewer, [](auto& v) { return static_cast<double>(v.turn_frames.fade_in); }),
+                     std::nullopt, AtLeast(8, ">= 8"), 0, ""});
 
   // The figures kept from before, with their own goals.
   figures.push_back({"start to the full menu (max of " + std::to_string(kStarts) + ")", "ms",
                      ours(app, [](auto& a) { return Max(a.start_ms); }), std::nullopt, Under(20, "< 20"), 2,
                      app ? "median " + Fixed(Median(app->start_ms), 2) + " ms" : ""});
-  figures.push_back({"mark move, key to output (median)", "ms", ours(app, [](auto& a) { return Median(a.menu.move_ms); }),
+  figures.push_back({"mark move, key to output (median)", "ms",
+                     ours(app, [](auto& a) { return Median(a.menu.move_ms); }),
                      ours(ref, [](auto& r) { return Median(r.move_ms); }), Under(2, "< 2"), 3,
                      app ? "app: max " + Fixed(Max(app->menu.move_ms), 3) + " ms" : ""});
-  figures.push_back({"typed key to its echo (median)", "ms", ours(app, [](auto& a) { return Median(a.echo_ms); }),
-                     std::nullopt, Under(2, "< 2"), 3, app ? "max " + Fixed(Max(app->echo_ms), 3) + " ms" : ""});
+  figures.push_back({"typed key to its echo (median)", "ms",
+                     ours(app, [](auto& a) { return Median(a.echo_ms); }), std::nullopt, Under(2, "< 2"), 3,
+                     app ? "max " + Fixed(Max(app->echo_ms), 3) + " ms" : ""});
 
   // Checks that keep the comparison fair.
   std::vector<std::string> failed_checks;
@@ -575,8 +619,9 @@ int main() {
   }
   if (viewer && slow) {
     if (auto where = FirstDifference(viewer->turned_to, slow->turned_to)) {
-      failed_checks.push_back("on the slow link the page turn ended on another screen than on the fast one (" +
-                              *where + "): the final frame of the fade-in was not shown");
+      failed_checks.push_back(
+          "on the slow link the page turn ended on another screen than on the fast one (" + *where +
+          "): the final frame of the fade-in was not shown");
     }
   }
 

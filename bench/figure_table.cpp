@@ -23,8 +23,8 @@ std::string Ratio(double a, double b) {
 
 Verdicts PrintFigures(const std::vector<Figure>& figures) {
   Verdicts verdicts;
-  std::printf("%-50s %12s %12s %8s  %-22s %8s  %s\n", "figure", "ours", "ncurses", "/ncurses", "goal", "/goal",
-              "verdict");
+  std::printf("%-50s %12s %12s %8s  %-22s %8s  %s\n", "figure", "ours", "ncurses", "/ncurses", "goal",
+              "/goal", "verdict");
   for (const Figure& f : figures) {
     std::string ours = f.ours ? Number(*f.ours, f.decimals) + " " + f.unit : "n/a";
     std::string reference = f.reference ? Number(*f.reference, f.decimals) + " " + f.unit : "-";

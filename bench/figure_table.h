@@ -18,12 +18,9 @@ struct Goal {
 
   bool MetBy(double value) const {
     switch (kind) {
-      case Kind::kAtMost:
-        return value <= limit;
-      case Kind::kUnder:
-        return value < limit;
-      case Kind::kAtLeast:
-        return value >= limit;
+      case Kind::kAtMost: return value <= limit;
+      case Kind::kUnder: return value < limit;
+      case Kind::kAtLeast: return value >= limit;
     }
     return false;
   }

@@ -27,7 +27,9 @@ constexpr int kMarkColumn = 3;  // 0-based: screen column 4
 
 void DrawFrameLine(int row) {
   // The dots are U+2219, as app sends them.
-  mvaddwstr(row, 0, L":\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219:");
+  mvaddwstr(
+      row, 0,
+      L":\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219\u2219:");
 }
 
 void DrawMark(int item, bool on) {
@@ -43,7 +45,8 @@ void DrawMenu(int marked) {
   attrset(COLOR_PAIR(kFramePair));
   addstr("illharbour");
   DrawFrameLine(1);
-  for (int item = 0; item < static_cast<int>(kItems.size()); ++item) mvaddstr(kFirstItemRow + item, 0, kItems[static_cast<std::size_t>(item)]);
+  for (int item = 0; item < static_cast<int>(kItems.size()); ++item)
+    mvaddstr(kFirstItemRow + item, 0, kItems[static_cast<std::size_t>(item)]);
   DrawFrameLine(kFirstItemRow + static_cast<int>(kItems.size()));
   DrawMark(marked, true);
 }

@@ -60,7 +60,8 @@ bool TerminalLink::ReadOnce(Clock::time_point deadline) {
   return true;
 }
 
-bool TerminalLink::WaitFor(const std::function<bool(const pty::VtScreen&)>& pred, std::chrono::milliseconds timeout) {
+bool TerminalLink::WaitFor(const std::function<bool(const pty::VtScreen&)>& pred,
+                           std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   while (!pred(screen_)) {
     if (Clock::now() >= deadline || closed_) return false;

@@ -11,8 +11,7 @@ constexpr char kEtx = 3;
 // Indexed by the PC colour number 0-7; ANSI numbers its colours in another order.
 constexpr std::array<std::string_view, 8> kForegroundPart = {"30;", "34;", "32;", "36;",
                                                              "31;", "35;", "33;", "37;"};
-constexpr std::array<std::string_view, 8> kBackgroundPart = {"40", "44", "42", "46",
-                                                             "41", "45", "43", "47"};
+constexpr std::array<std::string_view, 8> kBackgroundPart = {"40", "44", "42", "46", "41", "45", "43", "47"};
 
 }  // namespace
 

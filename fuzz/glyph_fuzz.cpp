@@ -28,8 +28,8 @@ std::int16_t Int16At(const std::uint8_t* bytes) {
 
 // Every pixel is undrawn or, in the graphics mode, in the colour given. Left
 // out of the coverage, which would otherwise spend most of the run here.
-__attribute__((no_sanitize("coverage"))) void CheckPixels(const platform::PixelPlane& plane,
-                                                          bool graphics, std::int16_t colour) {
+__attribute__((no_sanitize("coverage"))) void CheckPixels(const platform::PixelPlane& plane, bool graphics,
+                                                          std::int16_t colour) {
   const auto drawn = static_cast<std::uint8_t>(colour & 15);
   for (int y = 0; y < platform::PixelPlane::kHeight; ++y) {
     for (int x = 0; x < platform::PixelPlane::kWidth; ++x) {

@@ -44,42 +44,33 @@ int ErrorNumberForErrno(int err) {
   switch (err) {
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return kDiskFull;
+    case EFBIG: return kDiskFull;
     case EROFS:
     case ETXTBSY:
-    case EBUSY:
-      return kPermissionDenied;
+    case EBUSY: return kPermissionDenied;
     case EACCES:
     case EPERM:
     case EISDIR:
     case EEXIST:
-    case ELOOP:
-      return kPathFileAccessError;
+    case ELOOP: return kPathFileAccessError;
     case EMFILE:
     case ENFILE:
-    case EMLINK:
-      return kTooManyFiles;
+    case EMLINK: return kTooManyFiles;
     case ENAMETOOLONG:
     case EINVAL:
-    case EILSEQ:
-      return kBadFileName;
+    case EILSEQ: return kBadFileName;
     case ENOENT:
-    case ENOTDIR:
-      return kPathNotFound;
+    case ENOTDIR: return kPathNotFound;
     case ENXIO:
-    case ENODEV:
-      return kDeviceUnavailable;
-    case ENOMEDIUM:
-      return kDiskNotReady;
-    case EMEDIUMTYPE:
-      return kDiskMediaError;
-    default:
-      return kDeviceIoError;
+    case ENODEV: return kDeviceUnavailable;
+    case ENOMEDIUM: return kDiskNotReady;
+    case EMEDIUMTYPE: return kDiskMediaError;
+    default: return kDeviceIoError;
   }
 }
 
-Files::Files(std::string folder, FileReports reports) : reports_(std::move(reports)), folder_(std::move(folder)) {
+Files::Files(std::string folder, FileReports reports)
+    : reports_(std::move(reports)), folder_(std::move(folder)) {
   dir_fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
@@ -125,8 +116,7 @@ void Files::Fail(int error_number, std::string_view where) { reports_.raise_erro
 
 void Files::FailErrno(int err, std::string_view where) { Fail(ErrorNumberForErrno(err), where); }
 
-void Files::Open(std::string_view name, FileMode mode, std::int16_t number,
-                 std::int16_t record_length) {
+void Files::Open(std::string_view name, FileMode mode, std::int16_t number, std::int16_t record_length) {
   OpenEntry(name, mode, number, record_length, true);
 }
 
@@ -135,8 +125,8 @@ void Files::OpenPlainFile(std::string_view name, FileMode mode, std::int16_t num
   OpenEntry(name, mode, number, record_length, false);
 }
 
-void Files::OpenEntry(std::string_view name, FileMode mode, std::int16_t number,
-                      std::int16_t record_length, bool devices) {
+void Files::OpenEntry(std::string_view name, FileMode mode, std::int16_t number, std::int16_t record_length,
+                      bool devices) {
   const std::string where = Statement("OPEN", number);
   if (number < 1 || number > kMaxNumber) return Fail(kBadFileNameOrNumber, where);
   if (IsOpen(number)) return Fail(kFileAlreadyOpen, where);
@@ -180,8 +170,7 @@ void Files::OpenEntry(std::string_view name, FileMode mode, std::int16_t number,
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
       std::string temp = "." + entry.disk_name + "." + std::to_string(random() % 1000000) + ".new";
-      int fd = ::openat(dir_fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        0666);
+      int fd = ::openat(dir_fd_, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd >= 0) {
         entry.fd = fd;
         entry.temp_name = std::move(temp);
@@ -305,8 +294,7 @@ void Files::Close(std::int16_t number) {
   // Closed whatever the flush said: a failed flush must not cost a handle.
   if (::close(entry->fd) != 0 && err == 0 && errno != EINTR) err = errno;
   entry->fd = -1;
-  if (err == 0 &&
-      ::renameat(dir_fd_, entry->temp_name.c_str(), dir_fd_, entry->disk_name.c_str()) != 0) {
+  if (err == 0 && ::renameat(dir_fd_, entry->temp_name.c_str(), dir_fd_, entry->disk_name.c_str()) != 0) {
     err = errno;
   }
   if (err != 0) {

@@ -27,8 +27,8 @@ void PixelPlane::Clear() {
   ++generation_;
 }
 
-bool PixelPlane::DrawVerticalLine(std::int64_t x, std::int64_t y_first, std::int64_t y_second,
-                                  int colour, std::uint16_t style) {
+bool PixelPlane::DrawVerticalLine(std::int64_t x, std::int64_t y_first, std::int64_t y_second, int colour,
+                                  std::uint16_t style) {
   if (y_second < y_first) std::swap(y_first, y_second);
   if (x < 0 || x >= kWidth) return false;
   const std::int64_t top = std::max<std::int64_t>(y_first, 0);

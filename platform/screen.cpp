@@ -70,8 +70,8 @@ void Screen::Print(std::string_view text) {
   if (col_ != 1 && col_ + static_cast<int>(text.size()) - 1 > kCols) NewLine();
   for (char c : text) {
     if (col_ > kCols) NewLine();
-    CellAt(row_, col_) = Cell{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(fg_),
-                              static_cast<std::uint8_t>(bg_)};
+    CellAt(row_, col_) =
+        Cell{static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
     ++col_;
   }
   Touch();
@@ -100,12 +100,8 @@ void Screen::ConsoleWrite(std::uint8_t ch) {
     case 8:
       if (col_ > 1) --col_;
       break;
-    case 10:
-      LineFeed(rows_);
-      break;
-    case 13:
-      col_ = 1;
-      break;
+    case 10: LineFeed(rows_); break;
+    case 13: col_ = 1; break;
     default:
       CellAt(row_, col_).ch = ch;
       if (++col_ > kCols) {

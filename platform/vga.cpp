@@ -31,12 +31,12 @@ struct WheelSide {
   bool rising;
 };
 constexpr std::array<WheelSide, 6> kWheelSides = {{
-    {0, true},    // blue to magenta
-    {2, false},   // magenta to red
-    {1, true},    // red to yellow
-    {0, false},   // yellow to green
-    {2, true},    // green to cyan
-    {1, false},   // cyan to blue
+    {0, true},   // blue to magenta
+    {2, false},  // magenta to red
+    {1, true},   // red to yellow
+    {0, false},  // yellow to green
+    {2, true},   // green to cyan
+    {1, false},  // cyan to blue
 }};
 
 // Level indices 0 to 4 of the wheel's first hue, blue; each side changes one.
@@ -132,7 +132,8 @@ std::uint8_t Vga::InputStatus(std::int64_t bus_ns) {
   auto line = static_cast<int>(clock / kClocksPerLine);
   auto column = static_cast<int>(clock % kClocksPerLine);
   std::uint8_t status = 0;
-  if (line >= kRetraceFirstLine && line < kRetraceFirstLine + kRetraceLines) status |= vga_port::kVerticalRetrace;
+  if (line >= kRetraceFirstLine && line < kRetraceFirstLine + kRetraceLines)
+    status |= vga_port::kVerticalRetrace;
   if (line >= kVisibleLines || column >= kVisibleClocks) status |= vga_port::kDisplayBlank;
   return status;
 }

@@ -25,8 +25,7 @@ std::int16_t ReadRecord(platform::Machine& machine, std::int16_t file_number, st
 
 // One column of one band. Coordinates are wide: a large offset or band count
 // only puts the column off the screen.
-void DrawColumn(platform::Machine& machine, std::int64_t x, std::int64_t y, int colour,
-                std::int16_t word) {
+void DrawColumn(platform::Machine& machine, std::int64_t x, std::int64_t y, int colour, std::int16_t word) {
   if (!machine.graphics_mode()) {
     // The text mode has no pixels to draw; a handler that resumes draws nothing.
     machine.RaiseError(platform::kIllegalFunctionCall, "LINE");
@@ -37,14 +36,12 @@ void DrawColumn(platform::Machine& machine, std::int64_t x, std::int64_t y, int 
 
 }  // namespace
 
-void OpenGlyphFile(platform::Machine& machine, const platform::Text& name,
-                   const std::int16_t& file_number) {
+void OpenGlyphFile(platform::Machine& machine, const platform::Text& name, const std::int16_t& file_number) {
   machine.files().Open(name, platform::FileMode::kRandom, file_number, kRecordBytes);
 }
 
 void DrawGlyphString(platform::Machine& machine, const platform::Text& text, const std::int16_t& x,
-                     const std::int16_t& y, const std::int16_t& colour,
-                     const std::int16_t& file_number) {
+                     const std::int16_t& y, const std::int16_t& colour, const std::int16_t& file_number) {
   const std::int16_t bands = ReadRecord(machine, file_number, 1);
   const std::int16_t space_advance = ReadRecord(machine, file_number, 2);
   const std::int16_t glyph_gap = ReadRecord(machine, file_number, 3);

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "doorkit/doorkit.h"
-#include "verse/fades.h"
 #include "platform/colour.h"
+#include "verse/fades.h"
 
 namespace verse {
 

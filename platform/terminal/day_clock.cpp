@@ -19,7 +19,8 @@ DayClock::DayClock(CivilTime start, std::int64_t start_nanosecond, std::int64_t 
 CivilTime DayClock::At(std::int64_t monotonic_ns) const {
   using namespace std::chrono;
   // The monotonic clock never goes back; a reading before the start is the start.
-  const std::int64_t since_midnight = start_ns_ + std::max<std::int64_t>(monotonic_ns - start_monotonic_ns_, 0);
+  const std::int64_t since_midnight =
+      start_ns_ + std::max<std::int64_t>(monotonic_ns - start_monotonic_ns_, 0);
   const std::int64_t day_number = start_day_ + since_midnight / kNsPerDay;
   const std::int64_t cs = since_midnight % kNsPerDay / 10'000'000;
   const year_month_day date{sys_days{days{static_cast<days::rep>(day_number)}}};

@@ -56,6 +56,7 @@ struct Sequence {
   PcKey key;
   unsigned modifiers = 0;
 };
+// clang-format off
 constexpr std::array kSequences = std::to_array<Sequence>({
     // arrows: CSI (xterm, VT normal mode), SS3 (application mode), rxvt's
     // shifted (CSI a..d) and control (SS3 a..d) forms
@@ -79,15 +80,18 @@ constexpr std::array kSequences = std::to_array<Sequence>({
     {"[20~", FunctionKey(9)}, {"[21~", FunctionKey(10)},
     {"[23~", kF11}, {"[24~", kF12},
 });
+// clang-format on
 
 // rxvt's endings of the VT220 number forms, and what each stands for.
 struct RxvtEnding {
   char final_byte;
   unsigned modifiers;
 };
+// clang-format off
 constexpr std::array kRxvtEndings = std::to_array<RxvtEnding>({
     {'$', kShift}, {'^', kCtrl}, {'@', kCtrl | kShift},
 });
+// clang-format on
 
 std::uint8_t Pick(const PcKey& key, unsigned modifiers) {
   if ((modifiers & (kAlt | kMeta)) != 0) return key.alt;
@@ -162,6 +166,7 @@ struct AltRow {
   std::string_view bytes;
   std::uint8_t first_scan;
 };
+// clang-format off
 constexpr std::array kAltRows = std::to_array<AltRow>({
     {"\b", 14}, {"\x7f", 14}, {"\t", 165}, {"\r", 28},
     {"qwertyuiop[]", 16}, {"QWERTYUIOP{}", 16},
@@ -169,6 +174,7 @@ constexpr std::array kAltRows = std::to_array<AltRow>({
     {"\\zxcvbnm,./", 43}, {"|ZXCVBNM<>?", 43},
     {"1234567890-=", 120}, {"!@#$%^&*()_+", 120},
 });
+// clang-format on
 
 constexpr std::array<std::uint8_t, 128> MakeAltScans() {
   std::array<std::uint8_t, 128> scans{};
@@ -199,7 +205,9 @@ std::optional<KeyText> AltKey(std::uint8_t byte) {
 // Tab, Enter, Esc): a typed or pasted glyph of one is not that key.
 constexpr std::array<std::uint8_t, 5> kKeyBytes = {3, 8, 9, 13, 27};
 
-bool IsKeyByte(std::uint8_t ch) { return std::find(kKeyBytes.begin(), kKeyBytes.end(), ch) != kKeyBytes.end(); }
+bool IsKeyByte(std::uint8_t ch) {
+  return std::find(kKeyBytes.begin(), kKeyBytes.end(), ch) != kKeyBytes.end();
+}
 
 }  // namespace
 
@@ -223,9 +231,7 @@ void KeyDecoder::Expire(std::int64_t now_ms, std::vector<KeyText>& keys) {
 
 void KeyDecoder::Finish(std::vector<KeyText>& keys) {
   switch (state_) {
-    case State::kEscape:
-      keys.push_back(esc_twice_ ? ExtendedKey(scan::kAltEsc) : OrdinaryKey(27));
-      break;
+    case State::kEscape: keys.push_back(esc_twice_ ? ExtendedKey(scan::kAltEsc) : OrdinaryKey(27)); break;
     case State::kCsi:
     case State::kSs3:
       if (timed_ && !esc_ended_read_ && sequence_.size() == 2) {
@@ -235,9 +241,7 @@ void KeyDecoder::Finish(std::vector<KeyText>& keys) {
       }
       Abandon(keys);
       break;
-    case State::kLinuxF:
-      Abandon(keys);
-      break;
+    case State::kLinuxF: Abandon(keys); break;
     case State::kGround:
     case State::kUtf8:
       // An unfinished character is nothing the keyboard could give.
@@ -303,9 +307,7 @@ void KeyDecoder::Byte(std::uint8_t byte, std::vector<KeyText>& keys) {
     utf8_left_ = 0;
   }
   switch (state_) {
-    case State::kGround:
-      Ordinary(byte, keys);
-      return;
+    case State::kGround: Ordinary(byte, keys); return;
     case State::kEscape:
       if (byte == '[' || byte == 'O') {
         if (esc_twice_) {
@@ -370,7 +372,8 @@ void KeyDecoder::Byte(std::uint8_t byte, std::vector<KeyText>& keys) {
         state_ = State::kGround;
         // Overlong forms and surrogates are no characters; what has no code
         // page 437 form is no key of the PC.
-        bool valid = utf8_cp_ >= utf8_min_ && utf8_cp_ <= 0x10FFFF && !(utf8_cp_ >= 0xD800 && utf8_cp_ <= 0xDFFF);
+        bool valid =
+            utf8_cp_ >= utf8_min_ && utf8_cp_ <= 0x10FFFF && !(utf8_cp_ >= 0xD800 && utf8_cp_ <= 0xDFFF);
         auto ch = valid ? UnicodeToCp437(utf8_cp_) : std::nullopt;
         if (ch && !IsKeyByte(*ch)) keys.push_back(OrdinaryKey(*ch));
       }

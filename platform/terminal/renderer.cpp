@@ -384,19 +384,18 @@ int Renderer::visible_rows() const {
 
 Renderer::Code Renderer::FgCode(Rgb rgb) const {
   switch (depth_) {
-    case ColourDepth::k16:
-      return kAnsi | static_cast<Code>(NearestStandard(rgb));
+    case ColourDepth::k16: return kAnsi | static_cast<Code>(NearestStandard(rgb));
     case ColourDepth::k256: {
       // The PC's own colours as the terminal's 16, which a PC-minded
       // terminal shows as they were; any other colour from the fixed cube.
       auto exact = std::find(kStandardColours.begin(), kStandardColours.end(), rgb);
       if (exact != kStandardColours.end()) {
-        return kAnsi | static_cast<Code>(AnsiOfPc(static_cast<std::size_t>(exact - kStandardColours.begin())));
+        return kAnsi |
+               static_cast<Code>(AnsiOfPc(static_cast<std::size_t>(exact - kStandardColours.begin())));
       }
       return kIndexed | static_cast<Code>(NearestIndexed(rgb));
     }
-    case ColourDepth::kTrue:
-      break;
+    case ColourDepth::kTrue: break;
   }
   return kDirect | (Code{rgb.r} << 16) | (Code{rgb.g} << 8) | rgb.b;
 }
@@ -427,8 +426,8 @@ std::string Renderer::RenderNotice(const Frame& frame) {
   shown_ = frame;
   auto size = [](int cols, int rows) { return std::to_string(cols) + "x" + std::to_string(rows); };
   std::string needed = size(frame.cols, frame.rows);
-  const std::string forms[] = {needed + " needed, " + size(term_cols_, term_rows_) + " here", needed + " needed",
-                               needed};
+  const std::string forms[] = {needed + " needed, " + size(term_cols_, term_rows_) + " here",
+                               needed + " needed", needed};
   std::string text = forms[2].substr(0, static_cast<std::size_t>(term_cols_));
   for (const std::string& form : forms) {
     if (form.size() <= static_cast<std::size_t>(term_cols_)) {
@@ -498,7 +497,8 @@ std::string Renderer::Render(const Frame& frame) {
   // is larger than the frame the clear keeps the terminal's own colours
   // outside the frame.
   bool covers = geometry.erase_to_end && (term_rows_ <= 0 || term_rows_ <= frame.rows);
-  const Code clear = covers ? Painter::MostCommonBlankBg(target.data(), rows * cols, BgCode(Rgb{})) : kTerminalDefault;
+  const Code clear =
+      covers ? Painter::MostCommonBlankBg(target.data(), rows * cols, BgCode(Rgb{})) : kTerminalDefault;
   Painter full(Wire{Pen{kTerminalDefault, clear, false}, true, 1, 1, true}, geometry);
   if (covers) {
     full.out() = "\x1b[0;";
@@ -513,8 +513,8 @@ std::string Renderer::Render(const Frame& frame) {
   std::vector<Look>* chosen_model = &full_model;
 
   // Or only what changed, when that is shorter.
-  bool same_shape = frame.rows == shown_.rows && frame.cols == shown_.cols && model_rows_ == rows &&
-                    model_cols_ == cols;
+  bool same_shape =
+      frame.rows == shown_.rows && frame.cols == shown_.cols && model_rows_ == rows && model_cols_ == cols;
   Painter diff(wire_, geometry);
   std::vector<Look> diff_model;
   if (valid_ && same_shape) {

@@ -18,7 +18,7 @@ namespace {
 constexpr std::array kStopSignals = {SIGTERM, SIGINT, SIGQUIT, SIGHUP};
 // Crashes, and every other signal whose default action ends the process (the
 // profiling timers left to profilers).
-constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,    SIGABRT, SIGTRAP, SIGSYS,
+constexpr std::array kFatalSignals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP, SIGSYS,
                                       SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGSTKFLT, SIGPWR};
 // Fatal too, unless the kernel sent it for a write past the file-size limit.
 constexpr std::array kFileSizeSignals = {SIGXFSZ};
@@ -141,8 +141,8 @@ void OnSuspend(int signo) {
   sigset_t just;
   sigemptyset(&just);
   sigaddset(&just, signo);
-  ::raise(signo);                                // held while this handler runs...
-  ::sigprocmask(SIG_UNBLOCK, &just, nullptr);    // ...and the process stops here
+  ::raise(signo);                              // held while this handler runs...
+  ::sigprocmask(SIG_UNBLOCK, &just, nullptr);  // ...and the process stops here
   ::sigprocmask(SIG_BLOCK, &just, nullptr);
   ::sigaction(signo, &mine, nullptr);
   if (gave_back) g_state.resumed = 1;

@@ -52,7 +52,8 @@ bool IsDumb(const char* term) { return term != nullptr && std::string_view(term)
 bool ShowsColours(const char* term) { return term != nullptr && *term != '\0' && !IsDumb(term); }
 
 bool SameDevice(int a, int b) {
-  struct stat sa {}, sb {};
+  struct stat sa {
+  }, sb{};
   return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
 }
 
@@ -80,7 +81,8 @@ bool WriteWithin(int fd, std::string_view bytes, int wait_ms) {
       continue;
     }
     if (put < 0 && errno != EINTR && errno != EAGAIN) return false;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     pollfd pfd{fd, POLLOUT, 0};
     ::poll(&pfd, 1, static_cast<int>(left.count()));
@@ -108,9 +110,8 @@ DayClock StartDayClock(std::int64_t monotonic_ns) {
 bool IsBlankFrame(const Frame& frame) {
   if (frame.cells.empty()) return true;
   const CellView& first = frame.cells.front();
-  return std::all_of(frame.cells.begin(), frame.cells.end(), [&](const CellView& cell) {
-    return cell.glyph == U' ' && cell.bg == first.bg;
-  });
+  return std::all_of(frame.cells.begin(), frame.cells.end(),
+                     [&](const CellView& cell) { return cell.glyph == U' ' && cell.bg == first.bg; });
 }
 
 }  // namespace
@@ -123,7 +124,8 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
       decoder_(stdin_tty_),
       renderer_(DepthFromEnvironment(::getenv("TERM"), ::getenv("COLORTERM"))),
       output_([this](std::string_view bytes) { return WriteSome(bytes); },
-              [this](const Frame& frame) { return RenderFrame(frame); }, [] { return MonotonicNs() / 1'000'000; }),
+              [this](const Frame& frame) { return RenderFrame(frame); },
+              [] { return MonotonicNs() / 1'000'000; }),
       day_clock_(StartDayClock(MonotonicNs())) {
   // Standard output sent elsewhere leaves the display to the controlling
   // terminal, as a PC's screen stays when its output goes to a file.
@@ -131,7 +133,8 @@ TerminalBackend::TerminalBackend(int in_fd, int out_fd)
   own_display_ = display_fd_ >= 0;
   if (!own_display_ && stdout_tty_) display_fd_ = out_fd_;  // drawn with blocking writes, as it can
   const char* term = ::getenv("TERM");
-  if (auto entry = FindTerminfo(term != nullptr ? term : "", [](const char* name) { return ::getenv(name); })) {
+  if (auto entry =
+          FindTerminfo(term != nullptr ? term : "", [](const char* name) { return ::getenv(name); })) {
     colours_known_ = entry->max_colors >= 8;
     plain_ = !entry->cursor_address;
   } else {
@@ -229,7 +232,8 @@ void TerminalBackend::ApplyTerminalSize() {
   // the size comes back as it was before anyone looked: draw it all anew.
   renderer_.Invalidate();
   winsize size{};
-  if (display_fd_ >= 0 && ::ioctl(display_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+  if (display_fd_ >= 0 && ::ioctl(display_fd_, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 &&
+      size.ws_col > 0) {
     renderer_.SetTerminalSize(size.ws_row, size.ws_col);
   }
 }
@@ -318,7 +322,7 @@ void TerminalBackend::WaitForInput(KeyQueue& keys, std::optional<std::int64_t> m
     if (watch_output && OutputPending()) fds[2].fd = display_fd_;
     if (::poll(fds, 3, timeout_ms) < 0) {
       if (errno == EINTR) continue;  // a signal: the next CheckEvents tells which
-      return;  // out of memory for the poll: the caller looks again
+      return;                        // out of memory for the poll: the caller looks again
     }
     if (fds[2].revents != 0) {
       const std::uint64_t before = output_.written();

@@ -10,7 +10,7 @@
 namespace platform::term {
 namespace {
 
-constexpr int kMagic16 = 0432;  // numbers of 16 bits
+constexpr int kMagic16 = 0432;   // numbers of 16 bits
 constexpr int kMagic32 = 01036;  // numbers of 32 bits
 constexpr std::size_t kHeaderBytes = 12;
 // The places of the two abilities in their sections, fixed by the format.
@@ -19,7 +19,8 @@ constexpr std::size_t kCursorAddress = 10;
 // Entries are a few kilobytes; anything far larger is not one.
 constexpr off_t kMaxEntryBytes = 1 << 16;
 
-constexpr std::array<const char*, 3> kSystemFolders = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
+constexpr std::array<const char*, 3> kSystemFolders = {"/etc/terminfo", "/lib/terminfo",
+                                                       "/usr/share/terminfo"};
 
 std::uint32_t Byte(std::string_view bytes, std::size_t at) { return static_cast<unsigned char>(bytes[at]); }
 
@@ -97,7 +98,8 @@ std::vector<std::string> TerminfoFolders(const EnvironmentLookup& env) {
   if (const char* list = env("TERMINFO_DIRS")) {
     // An empty element stands for the system's folders, which come last anyway.
     std::string_view rest = list;
-    for (std::size_t colon; (colon = rest.find(':')) != std::string_view::npos; rest.remove_prefix(colon + 1)) {
+    for (std::size_t colon; (colon = rest.find(':')) != std::string_view::npos;
+         rest.remove_prefix(colon + 1)) {
       add(rest.substr(0, colon));
     }
     add(rest);

@@ -15,9 +15,7 @@ void ScriptedBackend::QueueKeys(std::string_view chars) {
 
 void ScriptedBackend::QueueKey(KeyText key) { immediate_.push_back(std::move(key)); }
 
-void ScriptedBackend::QueueKeyAt(std::int64_t at_cs, KeyText key) {
-  timed_.emplace(at_cs, std::move(key));
-}
+void ScriptedBackend::QueueKeyAt(std::int64_t at_cs, KeyText key) { timed_.emplace(at_cs, std::move(key)); }
 
 void ScriptedBackend::QueueKeyAfter(std::int64_t after_cs, KeyText key) {
   std::int64_t base = timed_.empty() ? clock_cs() : std::prev(timed_.end())->first;

@@ -100,13 +100,19 @@ TEST(AppEndToEnd, AWholeApplicationFromTheMenuToTheFileOnDisk) {
   app.Type("\r");
   ASSERT_TRUE(app.WaitForRow(1, "Ascii Application"));
   // A typo mended with Backspace, and a letter of code page 437.
-  app.Type("Zex\x7f" "d\r");
-  app.Type("Z\xC3\xA9" "d Quill\r");
+  app.Type(
+      "Zex\x7f"
+      "d\r");
+  app.Type(
+      "Z\xC3\xA9"
+      "d Quill\r");
   app.Type("12\r4\r");
   app.Type("zed@example.net\r");
   ASSERT_TRUE(app.WaitForRow(7, "Email Address   [zed@example.net"));
   EXPECT_EQ(app.Row(3), "Alias            [Zed                         ]");
-  EXPECT_EQ(app.Row(4), "Real Name        [Z\xC3\xA9" "d Quill                   ]");
+  EXPECT_EQ(app.Row(4),
+            "Real Name        [Z\xC3\xA9"
+            "d Quill                   ]");
 
   // After the one-second pause the menu comes back with the mark on Ansi.
   ASSERT_TRUE(app.WaitForRow(1, "   Quillharbour"));
@@ -133,7 +139,8 @@ TEST(AppEndToEnd, AWholeApplicationFromTheMenuToTheFileOnDisk) {
   const std::string tail =
       ".,[ General information ],.\r\n"
       "Alias        : Zed\r\n"
-      "Real Name    : Z\x82" "d Quill\r\n"
+      "Real Name    : Z\x82"
+      "d Quill\r\n"
       "Email Address: zed@example.net\r\n"
       " \r\n"
       ".,[ Ansi Information ],.\r\n"
@@ -205,7 +212,8 @@ TEST(AppEndToEnd, AFileSizeLimitEndsAsADiskFull) {
     ASSERT_TRUE(app.WaitForRow(3, ": [x] Ansi"));
     ASSERT_TRUE(app.LeaveMenu());
     app.Type("BIG.APP\r");
-    ASSERT_TRUE(app.process.WaitForText("Hit any key to return to system", kWait)) << app.process.raw_output();
+    ASSERT_TRUE(app.process.WaitForText("Hit any key to return to system", kWait))
+        << app.process.raw_output();
     EXPECT_TRUE(app.process.screen().Contains("Disk full in module app at PRINT #")) << app.Row(2);
     app.Type(" ");
     EXPECT_EQ(app.process.WaitExit(kWait), 1);

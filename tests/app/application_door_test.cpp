@@ -5,11 +5,10 @@
 #include "app/application_door.h"
 
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -42,9 +41,7 @@ bool Contains(const std::string& haystack, std::string_view needle) {
 }
 
 // Opens the page of the category's menu item from a freshly drawn menu.
-void Open(Typist& type, Category category) {
-  type.Down(static_cast<int>(Index(category))).Keys("\r");
-}
+void Open(Typist& type, Category category) { type.Down(static_cast<int>(Index(category))).Keys("\r"); }
 
 TEST(ApplicationDoor, EscAtOnceWritesBannerAndGeneralBlockAndShowsTheClosingInstructions) {
   DoorRun run;
@@ -52,8 +49,8 @@ TEST(ApplicationDoor, EscAtOnceWritesBannerAndGeneralBlockAndShowsTheClosingInst
   EXPECT_EQ(run.Run(), 0);
   const std::string file = run.ReadFile("EMPTY").value_or("");
   EXPECT_EQ(file.size(), kEmptyFileBytes);
-  EXPECT_TRUE(file.ends_with(Line("Alias        : ") + Line("Real Name    : ") +
-                             Line("Email Address: ") + Line(" ")));
+  EXPECT_TRUE(file.ends_with(Line("Alias        : ") + Line("Real Name    : ") + Line("Email Address: ") +
+                             Line(" ")));
 
   const platform::Screen& screen = run.machine.screen();
   const std::string address(SubmissionAddress());
@@ -97,15 +94,16 @@ TEST(ApplicationDoor, ClosingInstructionsNameTheAddressTheBuildWasGiven) {
   DoorRun run;
   run.type.Keys("\x1b").Answer("EMPTY");
   EXPECT_EQ(run.Run(), 0);
-  EXPECT_EQ(RowText(run.machine.screen(), 3), std::string("  2) Email the .ZIP file to ") + QH_CONFIGURED_ADDRESS);
+  EXPECT_EQ(RowText(run.machine.screen(), 3),
+            std::string("  2) Email the .ZIP file to ") + QH_CONFIGURED_ADDRESS);
 }
 
 TEST(ApplicationDoor, ClosingInstructionsKeepTheirRowsForALongAddress) {
   DoorRun run;
   const std::string address(51, 'a');
-  EXPECT_EQ(platform::RunProgram(run.machine,
-                                 [&](platform::Machine& m) { ShowClosingInstructions(m, address); }),
-            0);
+  EXPECT_EQ(
+      platform::RunProgram(run.machine, [&](platform::Machine& m) { ShowClosingInstructions(m, address); }),
+      0);
   EXPECT_EQ(RowText(run.machine.screen(), 3), "  2) Email the .ZIP file to " + address);
   EXPECT_EQ(RowText(run.machine.screen(), 4), "                            or");
   EXPECT_EQ(RowText(run.machine.screen(), 8), "current status.");
@@ -139,8 +137,14 @@ TEST(ApplicationDoor, AWholeApplicationAcrossAllEightPages) {
   Typist& type = run.type;
   // Distro first: alias, real name, its four rows and the e-mail address.
   Open(type, Category::kDistro);
-  type.Answer("Zed").Answer("Zed Quill").Answer("Harbour BBS").Answer("555-0100").Answer("Coast")
-      .Answer("Homebrew").Answer("zed@example.net").AfterPage();
+  type.Answer("Zed")
+      .Answer("Zed Quill")
+      .Answer("Harbour BBS")
+      .Answer("555-0100")
+      .Answer("Coast")
+      .Answer("Homebrew")
+      .Answer("zed@example.net")
+      .AfterPage();
   // Then every other page, which asks only its own rows.
   Open(type, Category::kAnsi);
   type.Answer("10").Answer("4").AfterPage();
@@ -160,22 +164,22 @@ TEST(ApplicationDoor, AWholeApplicationAcrossAllEightPages) {
   EXPECT_EQ(run.Run(), 0);
 
   const std::string want_tail =
-      Line(".,[ General information ],.") + Line("Alias        : Zed") +
-      Line("Real Name    : Zed Quill") + Line("Email Address: zed@example.net") + Line(" ") +
-      Line(kAnsiBlockHeading) + Line("Years Drawing Ansi: 10") + Line("Pieces Per Month  : 4") +
-      Line(" ") + Line(".,[ Ascii Information ],.") + Line("Years Drawing Ascii: 9") +
-      Line("Pieces Per Month   : 3") + Line(" ") + Line(".,[ VGA Information ],.") +
-      Line("Years Drawing VGA: 8") + Line("Pieces Per Month : 2") + Line(" ") +
-      Line(".,[ Liturature Information ],.") + Line("Years Writing Lit: 7") +
-      Line("Pieces Per Month : 1") + Line(" ") + Line(".,[ Modding Information ],.") +
-      Line("BBS Programs Modded: Door kits") + Line("Time Mod Takes     : An evening") +
-      Line("Pieces Per Month   : 5") + Line(" ") + Line(".,[ Coding Information ],.") +
-      Line("Languages Used  : C++, asm") + Line("Time Per Program: A week") +
-      Line("Pieces Per Month: 6") + Line(" ") + Line(".,[ Tracking Information ],.") +
-      Line("Programs Used   : Tracker") + Line("Time Per Track  : Two days") +
-      Line("Pieces Per Month: 3") + Line(" ") + Line(".,[ Distro Information ],.") +
-      Line("Board Name    : Harbour BBS") + Line("Board Number  : 555-0100") +
-      Line("Board Location: Coast") + Line("Board Software: Homebrew") + Line(" ");
+      Line(".,[ General information ],.") + Line("Alias        : Zed") + Line("Real Name    : Zed Quill") +
+      Line("Email Address: zed@example.net") + Line(" ") + Line(kAnsiBlockHeading) +
+      Line("Years Drawing Ansi: 10") + Line("Pieces Per Month  : 4") + Line(" ") +
+      Line(".,[ Ascii Information ],.") + Line("Years Drawing Ascii: 9") + Line("Pieces Per Month   : 3") +
+      Line(" ") + Line(".,[ VGA Information ],.") + Line("Years Drawing VGA: 8") +
+      Line("Pieces Per Month : 2") + Line(" ") + Line(".,[ Liturature Information ],.") +
+      Line("Years Writing Lit: 7") + Line("Pieces Per Month : 1") + Line(" ") +
+      Line(".,[ Modding Information ],.") + Line("BBS Programs Modded: Door kits") +
+      Line("Time Mod Takes     : An evening") + Line("Pieces Per Month   : 5") + Line(" ") +
+      Line(".,[ Coding Information ],.") + Line("Languages Used  : C++, asm") +
+      Line("Time Per Program: A week") + Line("Pieces Per Month: 6") + Line(" ") +
+      Line(".,[ Tracking Information ],.") + Line("Programs Used   : Tracker") +
+      Line("Time Per Track  : Two days") + Line("Pieces Per Month: 3") + Line(" ") +
+      Line(".,[ Distro Information ],.") + Line("Board Name    : Harbour BBS") +
+      Line("Board Number  : 555-0100") + Line("Board Location: Coast") + Line("Board Software: Homebrew") +
+      Line(" ");
   const std::string file = run.ReadFile("ZED.APP").value_or("");
   ASSERT_GT(file.size(), 243u);
   EXPECT_EQ(file.substr(243), want_tail);
@@ -190,9 +194,7 @@ TEST(ApplicationDoor, AllEightPagesWithEveryAnswerEmptyMake1010Bytes) {
     // Alias and real name stay empty, so every page asks them again; only the
     // first page asks the e-mail address.
     std::size_t asked = 2 + (info.category == Category::kAnsi ? 1 : 0);
-    asked += info.category == Category::kDistro ? 4
-             : info.category >= Category::kModding ? 3
-                                                  : 2;
+    asked += info.category == Category::kDistro ? 4 : info.category >= Category::kModding ? 3 : 2;
     for (std::size_t i = 0; i < asked; ++i) run.type.Keys("\r");
     run.type.AfterPage();
   }
@@ -212,16 +214,14 @@ TEST(ApplicationDoor, APageFinishedTwiceGivesOneBlockWithTheLaterAnswers) {
   run.type.Keys("\x1b").Answer("TWICE");
   EXPECT_EQ(run.Run(), 0);
   const std::string file = run.ReadFile("TWICE").value_or("");
-  EXPECT_EQ(file.substr(kEmptyFileBytes + 5), Line(kAnsiBlockHeading) +
-                                                   Line("Years Drawing Ansi: ") +
-                                                   Line("Pieces Per Month  : 7") + Line(" "));
+  EXPECT_EQ(file.substr(kEmptyFileBytes + 5), Line(kAnsiBlockHeading) + Line("Years Drawing Ansi: ") +
+                                                  Line("Pieces Per Month  : 7") + Line(" "));
 }
 
 TEST(ApplicationDoor, DistroBeforeAnsiStillWritesAnsiFirst) {
   DoorRun run;
   Open(run.type, Category::kDistro);
-  run.type.Answer("Z").Answer("Q").Answer("b").Answer("n").Answer("l").Answer("s").Answer("e")
-      .AfterPage();
+  run.type.Answer("Z").Answer("Q").Answer("b").Answer("n").Answer("l").Answer("s").Answer("e").AfterPage();
   Open(run.type, Category::kAnsi);
   run.type.Answer("1").Answer("2").AfterPage();
   run.type.Keys("\x1b").Answer("ORDER");
@@ -344,8 +344,7 @@ TEST(ApplicationDoor, ASymbolicLinkOfThatNameIsReplacedNotFollowed) {
   const std::filesystem::path target = std::filesystem::path(elsewhere.folder()) / "victim";
   std::ofstream(target, std::ios::binary) << "precious";
   std::filesystem::create_symlink(target, run.PathOf("LINK"));
-  std::filesystem::create_symlink(std::filesystem::path(elsewhere.folder()) / "absent",
-                                  run.PathOf("DANGLE"));
+  std::filesystem::create_symlink(std::filesystem::path(elsewhere.folder()) / "absent", run.PathOf("DANGLE"));
   for (const char* name : {"LINK", "DANGLE"}) {
     DoorRun again;
     std::filesystem::copy_symlink(run.PathOf(name), again.PathOf(name));
@@ -412,7 +411,7 @@ TEST(ApplicationDoor, NamesThatTryToLeaveTheFolderAreBadFileNames) {
 TEST(ApplicationDoor, FailuresOfTheFileNameTheirCauseAndLeaveTheOldFile) {
   struct Case {
     Failure failure;
-    int fault_errno;        // injected in the file layer; 0 for none
+    int fault_errno;  // injected in the file layer; 0 for none
     std::size_t fault_after;
     bool folder_of_that_name;
     bool read_only_file;
@@ -423,8 +422,11 @@ TEST(ApplicationDoor, FailuresOfTheFileNameTheirCauseAndLeaveTheOldFile) {
       {{"no space left mid-line", "APP", "Disk full"}, ENOSPC, 100, false, false},
       {{"no space left at once", "APP", "Disk full"}, ENOSPC, 0, false, false},
       {{"quota exceeded", "APP", "Disk full"}, EDQUOT, 300, false, false},
-      {{"no space left for the last data, on the close", "APP", "Disk full"}, ENOSPC,
-       kEmptyFileBytes, false, false},
+      {{"no space left for the last data, on the close", "APP", "Disk full"},
+       ENOSPC,
+       kEmptyFileBytes,
+       false,
+       false},
       {{"read-only file system", "APP", "Permission denied"}, EROFS, 0, false, false},
       {{"no free handle", "APP", "Too many files"}, EMFILE, 0, false, false},
       {{"a fault of the medium", "APP", "Device I/O error"}, EIO, 250, false, false},
@@ -489,8 +491,9 @@ TEST(ApplicationDoor, AFolderThatMayNotBeWrittenGivesAccessError) {
   DoorRun run;
   ::chmod(run.backend.folder().c_str(), 0555);
   run.type.Keys("\x1b").Answer("APP").Wait(10).Keys(" ");
-  const bool ran = WithoutRoot(
-      [&] { ExpectErrorReport(run, {"read-only folder", "APP", "Path/File access error"}); });
+  const bool ran = WithoutRoot([&] {
+    ExpectErrorReport(run, {"read-only folder", "APP", "Path/File access error"});
+  });
   ::chmod(run.backend.folder().c_str(), 0755);
   if (!ran) GTEST_SKIP() << "root could not be given up";
   EXPECT_EQ(run.Listing(), "");

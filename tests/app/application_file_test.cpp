@@ -19,9 +19,8 @@ std::string Banner() {
   const std::string end2 = "\xB2\xDF\xDF\xDF\xB2";
   const std::string end3 = "\xDC\xB1\xB1\xB1\xDC";
   const std::string pad(23, ' ');
-  return end1 + std::string(69, '\xDF') + end1 + kCrLf +
-         end2 + pad + "q u i l l h a r b o u r" + pad + end2 + kCrLf +
-         end3 + std::string(69, '\xDC') + end3 + kCrLf;
+  return end1 + std::string(69, '\xDF') + end1 + kCrLf + end2 + pad + "q u i l l h a r b o u r" + pad + end2 +
+         kCrLf + end3 + std::string(69, '\xDC') + end3 + kCrLf;
 }
 
 std::string General(const std::string& alias, const std::string& real, const std::string& email) {
@@ -32,9 +31,8 @@ std::string General(const std::string& alias, const std::string& real, const std
 // The file's bytes as `app` writes them to disk for this form.
 std::string Written(const ApplicationForm& form, const Text& name = "APP.TXT") {
   testing::DoorRun run;
-  int exit_code = platform::RunProgram(run.machine, [&](platform::Machine& machine) {
-    WriteApplicationFile(machine.files(), name, form);
-  });
+  int exit_code = platform::RunProgram(
+      run.machine, [&](platform::Machine& machine) { WriteApplicationFile(machine.files(), name, form); });
   EXPECT_EQ(exit_code, 0);
   return run.ReadFile(name).value_or("<no file>");
 }
@@ -59,12 +57,11 @@ TEST(ApplicationFile, EachCompletedCategoryAddsItsBlock) {
     std::size_t bytes;
   };
   const Case cases[] = {
-      {Category::kAnsi,
-       ".,[ Ansi Information ],.\r\nYears Drawing Ansi: \r\nPieces Per Month  : \r\n \r\n", 73},
+      {Category::kAnsi, ".,[ Ansi Information ],.\r\nYears Drawing Ansi: \r\nPieces Per Month  : \r\n \r\n",
+       73},
       {Category::kAscii,
        ".,[ Ascii Information ],.\r\nYears Drawing Ascii: \r\nPieces Per Month   : \r\n \r\n", 76},
-      {Category::kVga, ".,[ VGA Information ],.\r\nYears Drawing VGA: \r\nPieces Per Month : \r\n \r\n",
-       70},
+      {Category::kVga, ".,[ VGA Information ],.\r\nYears Drawing VGA: \r\nPieces Per Month : \r\n \r\n", 70},
       {Category::kLiterature,
        ".,[ Liturature Information ],.\r\nYears Writing Lit: \r\nPieces Per Month : \r\n \r\n", 77},
       {Category::kModding,
@@ -92,9 +89,9 @@ TEST(ApplicationFile, EachCompletedCategoryAddsItsBlock) {
     all += c.block;
   }
   // All eight, in menu order whatever order they were marked in.
-  const std::string eight = Written(Completed({Category::kDistro, Category::kTracking, Category::kAnsi,
-                                               Category::kCoding, Category::kVga, Category::kModding,
-                                               Category::kLiterature, Category::kAscii}));
+  const std::string eight =
+      Written(Completed({Category::kDistro, Category::kTracking, Category::kAnsi, Category::kCoding,
+                         Category::kVga, Category::kModding, Category::kLiterature, Category::kAscii}));
   EXPECT_EQ(eight, all);
   EXPECT_EQ(eight.size(), 1010u);
 }

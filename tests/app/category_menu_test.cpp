@@ -44,9 +44,16 @@ std::vector<KeyText> Then(std::vector<KeyText> keys, const KeyText& last) {
 std::vector<std::string> MenuRows(int mark_row) {
   const std::string frame = ":" + std::string(16, '\xF9') + ":";
   std::vector<std::string> rows = {
-      "   Quillharbour",     frame,
-      ": [ ] Ansi       :", ": [ ] Ascii      :", ": [ ] VGA        :", ": [ ] Liturature :",
-      ": [ ] Modding    :", ": [ ] Coding     :", ": [ ] Tracking   :", ": [ ] Distro     :",
+      "   Quillharbour",
+      frame,
+      ": [ ] Ansi       :",
+      ": [ ] Ascii      :",
+      ": [ ] VGA        :",
+      ": [ ] Liturature :",
+      ": [ ] Modding    :",
+      ": [ ] Coding     :",
+      ": [ ] Tracking   :",
+      ": [ ] Distro     :",
       frame,
   };
   rows[static_cast<std::size_t>(mark_row - 1)][3] = 'x';
@@ -56,8 +63,7 @@ std::vector<std::string> MenuRows(int mark_row) {
 void ExpectMenu(const platform::Screen& screen, int mark_row, const std::string& context) {
   const std::vector<std::string> want = MenuRows(mark_row);
   for (int row = 1; row <= 11; ++row) {
-    EXPECT_EQ(RowText(screen, row), want[static_cast<std::size_t>(row - 1)])
-        << context << ", row " << row;
+    EXPECT_EQ(RowText(screen, row), want[static_cast<std::size_t>(row - 1)]) << context << ", row " << row;
     if (row >= 3 && row <= 10) {
       // Everything in grey but the mark, and only the current item has one.
       std::string colours(18, '8');
@@ -119,13 +125,26 @@ TEST(CategoryMenu, DownOnDistroAndUpOnAnsiLeaveTheScreenAsItWas) {
 
 TEST(CategoryMenu, IgnoresEveryOtherKeyAndDrawsNothingForIt) {
   const std::vector<KeyText> ignored = {
-      ExtendedKey(scan::kLeft), ExtendedKey(scan::kRight), ExtendedKey(scan::kHome),
-      ExtendedKey(scan::kEnd),  ExtendedKey(scan::kPgDn),  ExtendedKey(scan::kF1),
-      ExtendedKey(scan::kF10),  ExtendedKey(scan::kF12),   "P",
-      "H",                      "p",                       "x",
-      "7",                      "\t",                      "\b",
-      "\x03",                   " ",                       "\n",
-      std::string(1, '\0'),     "\xE1",
+      ExtendedKey(scan::kLeft),
+      ExtendedKey(scan::kRight),
+      ExtendedKey(scan::kHome),
+      ExtendedKey(scan::kEnd),
+      ExtendedKey(scan::kPgDn),
+      ExtendedKey(scan::kF1),
+      ExtendedKey(scan::kF10),
+      ExtendedKey(scan::kF12),
+      "P",
+      "H",
+      "p",
+      "x",
+      "7",
+      "\t",
+      "\b",
+      "\x03",
+      " ",
+      "\n",
+      std::string(1, '\0'),
+      "\xE1",
   };
   Menu menu;
   menu.backend.QueueKey(kDown);

@@ -39,8 +39,8 @@ struct Page {
 struct RowLayout {
   int row;
   std::string label;
-  int open_col;  // "["
-  int close_col; // "]"
+  int open_col;   // "["
+  int close_col;  // "]"
 };
 
 struct PageLayout {
@@ -51,52 +51,60 @@ struct PageLayout {
 
 const std::vector<PageLayout>& Layouts() {
   static const std::vector<PageLayout> layouts = {
-      {Category::kAnsi, "Ansi Application",
+      {Category::kAnsi,
+       "Ansi Application",
        {{3, "Alias           ", 17, 46},
         {4, "Real Name       ", 17, 46},
         {5, "Years Drawing   ", 17, 20},
         {6, "Ansis Per Month ", 17, 20},
         {7, "Email Address   ", 17, 46}}},
-      {Category::kAscii, "Ascii Application",
+      {Category::kAscii,
+       "Ascii Application",
        {{3, "Alias            ", 18, 47},
         {4, "Real Name        ", 18, 47},
         {5, "Years Drawing    ", 18, 21},
         {6, "Asciis Per Month ", 18, 21},
         {7, "Email Address   ", 17, 46}}},
-      {Category::kVga, "VGA Application",
+      {Category::kVga,
+       "VGA Application",
        {{3, "Alias          ", 16, 45},
         {4, "Real Name      ", 16, 45},
         {5, "Years Drawing  ", 16, 19},
         {6, "VGAs Per Month ", 16, 19},
         {7, "Email Address  ", 16, 45}}},
-      {Category::kLiterature, "Liturature Application",
+      {Category::kLiterature,
+       "Liturature Application",
        {{3, "Alias          ", 16, 45},
         {4, "Real Name      ", 16, 45},
         {5, "Years Drawing  ", 16, 19},
         {6, "Lits Per Month ", 16, 19},
         {7, "Email Address  ", 16, 45}}},
-      {Category::kModding, "Modding Application",
+      {Category::kModding,
+       "Modding Application",
        {{3, "Alias            ", 18, 47},
         {4, "Real Name        ", 18, 47},
         {5, "Programs You Mod ", 18, 47},
         {6, "Time Per Mod     ", 18, 47},
         {7, "Pieces Per Month ", 18, 21},
         {8, "Email Address    ", 18, 47}}},
-      {Category::kCoding, "Coding Application",
+      {Category::kCoding,
+       "Coding Application",
        {{3, "Alias            ", 18, 47},
         {4, "Real Name        ", 18, 47},
         {5, "Languages        ", 18, 47},
         {6, "Time Per Program ", 18, 47},
         {7, "Pieces Per Month ", 18, 21},
         {8, "Email Address    ", 18, 47}}},
-      {Category::kTracking, "Tracking Application",
+      {Category::kTracking,
+       "Tracking Application",
        {{3, "Alias            ", 18, 47},
         {4, "Real Name        ", 18, 47},
         {5, "Programs You Use ", 18, 47},
         {6, "Time Per Track   ", 18, 47},
         {7, "Pieces Per Month ", 18, 21},
         {8, "Email Address    ", 18, 47}}},
-      {Category::kDistro, "Distro Application",
+      {Category::kDistro,
+       "Distro Application",
        {{3, "Alias            ", 18, 47},
         {4, "Real Name        ", 18, 47},
         {5, "Board Name       ", 18, 47},
@@ -120,8 +128,7 @@ void ExpectRowDrawn(const platform::Screen& screen, const RowLayout& row, const 
   const int width = static_cast<int>(row.label.size());
   const int interior = row.close_col - row.open_col - 1;
   EXPECT_EQ(Cells(screen, row.row, 1, width), row.label) << context;
-  EXPECT_EQ(Colours(screen, row.row, 1, width), std::string(static_cast<std::size_t>(width), '7'))
-      << context;
+  EXPECT_EQ(Colours(screen, row.row, 1, width), std::string(static_cast<std::size_t>(width), '7')) << context;
   EXPECT_EQ(Cells(screen, row.row, row.open_col, row.open_col), "[") << context;
   EXPECT_EQ(Cells(screen, row.row, row.close_col, row.close_col), "]") << context;
   EXPECT_EQ(Colours(screen, row.row, row.open_col, row.close_col),
@@ -193,9 +200,8 @@ TEST(CategoryPage, EachRowIsDrawnWholeBeforeItIsAskedAtItsInputColumnInGrey) {
     page.backend.SetPollHook([&] {
       const platform::Screen& screen = page.screen();
       const int row = screen.cursor_row();
-      first_seen.try_emplace({row, screen.cursor_col()},
-                             Seen{screen.foreground(), Cells(screen, row, 1, 50),
-                                  row < 25 ? RowText(screen, row + 1) : ""});
+      first_seen.try_emplace({row, screen.cursor_col()}, Seen{screen.foreground(), Cells(screen, row, 1, 50),
+                                                              row < 25 ? RowText(screen, row + 1) : ""});
     });
     for (const RowLayout& row : layout.rows) page.type.Answer(MarkerFor(row));
     page.Run(layout.category);
@@ -207,8 +213,9 @@ TEST(CategoryPage, EachRowIsDrawnWholeBeforeItIsAskedAtItsInputColumnInGrey) {
       const Seen& seen = it->second;
       // The closing bracket's colour is the current one while the answer is typed.
       EXPECT_EQ(seen.colour, 8) << context;
-      const std::string drawn =
-          row.label + "[" + std::string(static_cast<std::size_t>(row.close_col - row.open_col - 1), ' ') + "]";
+      const std::string drawn = row.label + "[" +
+                                std::string(static_cast<std::size_t>(row.close_col - row.open_col - 1), ' ') +
+                                "]";
       EXPECT_EQ(seen.row, drawn + std::string(50 - drawn.size(), ' ')) << context;
       EXPECT_EQ(seen.next, "") << context;
     }
@@ -251,8 +258,8 @@ TEST(CategoryPage, AnEmailAddressLeftEmptyIsNeverAskedAgain) {
 TEST(CategoryPage, AliasAndRealNameAreAskedUntilGiven) {
   struct Case {
     const char* name;
-    std::string alias_keys;   // typed into the alias row of the first page
-    int wait_after_cs;        // quiet time after them (0: none)
+    std::string alias_keys;  // typed into the alias row of the first page
+    int wait_after_cs;       // quiet time after them (0: none)
     Text alias;
     const char* given;
   };
@@ -265,8 +272,7 @@ TEST(CategoryPage, AliasAndRealNameAreAskedUntilGiven) {
   };
   for (const Case& c : cases) {
     Page page;
-    page.type.Keys(c.alias_keys).Wait(c.wait_after_cs).Answer("Real").Answer("1").Answer("2").Answer(
-        "");
+    page.type.Keys(c.alias_keys).Wait(c.wait_after_cs).Answer("Real").Answer("1").Answer("2").Answer("");
     page.Run(Category::kAnsi);
     EXPECT_EQ(page.form.Alias, c.alias) << c.name;
     EXPECT_EQ(page.form.AliasGiven, c.given) << c.name;

@@ -177,8 +177,8 @@ TEST(SendString, MakesNoCallForTheEmptyTextOrInLocalMode) {
 TEST(SendString, ChecksTheCarrierBeforeEveryCharacter) {
   Rig rig;
   rig.kit.SendString("ab");
-  EXPECT_EQ(rig.line.calls, (std::vector<Call>{Call::kCarrierLost, Call::kWriteByte, Call::kCarrierLost,
-                                               Call::kWriteByte}));
+  EXPECT_EQ(rig.line.calls,
+            (std::vector<Call>{Call::kCarrierLost, Call::kWriteByte, Call::kCarrierLost, Call::kWriteByte}));
 }
 
 TEST(SendChar, NinetyNineFailuresThenSuccessIsSent) {
@@ -253,7 +253,8 @@ TEST(LogErrorAndExit, ChoosesTheFormByTheLengthOfTheText) {
     std::int64_t clock_cs;
     std::string want;
   } cases[] = {
-      {"empty text gives the number", "", "MAIN", 52, Cs(12 * 3600), "Error > 52 File >MAIN Date >12-21-2026 12:00:00"},
+      {"empty text gives the number", "", "MAIN", 52, Cs(12 * 3600),
+       "Error > 52 File >MAIN Date >12-21-2026 12:00:00"},
       {"one character gives the number", "X", "", 61, Cs(12 * 3600),
        "Error > 61 File > Date >12-21-2026 12:00:00"},
       {"no error yet is number 0", "", "", 0, Cs(12 * 3600), "Error > 0 File > Date >12-21-2026 12:00:00"},

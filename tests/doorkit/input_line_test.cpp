@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +47,7 @@ TEST_P(InputLineKeyRules, EchoesAndReturnsAsTyped) {
   EXPECT_EQ(max_length, c.max_length);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Keys, InputLineKeyRules,
     ::testing::Values(
@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x80\xff\r\n", 2, 1},
         KeyRuleCase{"CharacterZeroAloneAccepted", 28, "", {"\0"s, "\r"}, "\0"s, "\0"s, "\0\r\n"s, 2, 1}),
     [](const ::testing::TestParamInfo<KeyRuleCase>& param_info) { return std::string(param_info.param.name); });
+// clang-format on
 
 TEST(InputLine, ZeroMaximumStandsFor1024AndIsWrittenBack) {
   Rig rig;

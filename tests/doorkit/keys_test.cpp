@@ -45,7 +45,7 @@ TEST(ReadRemoteChar, GivesOneCharacterOrNothing) {
 // notes what SysopKeyPressed held when 253 was raised.
 struct SysopStep {
   std::int16_t keys_on;
-  KeyText keyboard;   // empty: nothing typed
+  KeyText keyboard;  // empty: nothing typed
   KeyText want_key;
   std::int16_t want_pressed;
   bool want_raise;
@@ -58,11 +58,14 @@ TEST(GetKey, SysopKeys) {
   } cases[] = {
       {"F10 while on raises with the number set",
        {{-1, ExtendedKey(platform::scan::kF10), ExtendedKey(68), 10, true}}},
-      {"F1 while off is an ordinary extended key", {{0, ExtendedKey(platform::scan::kF1), ExtendedKey(59), 0, false}}},
+      {"F1 while off is an ordinary extended key",
+       {{0, ExtendedKey(platform::scan::kF1), ExtendedKey(59), 0, false}}},
       {"ordinary key after F3 clears the number",
        {{-1, ExtendedKey(61), ExtendedKey(61), 3, true}, {-1, "a", "a", 0, false}}},
       {"no key and off leave the number",
-       {{1, ExtendedKey(60), ExtendedKey(60), 2, true}, {1, "", "", 2, false}, {0, "b", "b", 2, false},
+       {{1, ExtendedKey(60), ExtendedKey(60), 2, true},
+        {1, "", "", 2, false},
+        {0, "b", "b", 2, false},
         {0, ExtendedKey(platform::scan::kUp), ExtendedKey(72), 2, false}}},
       {"F11 and arrows are no sysop keys",
        {{-1, ExtendedKey(platform::scan::kF11), ExtendedKey(133), 0, false},

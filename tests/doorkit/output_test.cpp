@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,7 +49,8 @@ class Recorder final : public platform::SerialDriver {
  private:
   std::string ScreenNow() const {
     const platform::Screen& screen = rig_.machine.screen();
-    return rig_.Row(1) + "@" + std::to_string(screen.cursor_row()) + "," + std::to_string(screen.cursor_col());
+    return rig_.Row(1) + "@" + std::to_string(screen.cursor_row()) + "," +
+           std::to_string(screen.cursor_col());
   }
 
   void Flush() {
@@ -60,7 +60,8 @@ class Recorder final : public platform::SerialDriver {
       console_seen_ = out.size();
     }
     const platform::Screen& screen = rig_.machine.screen();
-    const std::string colour = std::to_string(screen.foreground()) + "/" + std::to_string(screen.background());
+    const std::string colour =
+        std::to_string(screen.foreground()) + "/" + std::to_string(screen.background());
     if (colour != colour_) {
       events_.push_back("C:" + colour);
       colour_ = colour;
@@ -117,6 +118,7 @@ TEST_P(OutputOrder, LocalSideFirstThenTheCaller) { EXPECT_EQ(Record(GetParam(), 
 
 void Print(DoorKit& kit, const Text& text) { kit.DoorPrint(text); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     ConsolePath, OutputOrder,
     ::testing::Values(
@@ -142,7 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {}}),
     [](const ::testing::TestParamInfo<OrderCase>& param_info) { return std::string(param_info.param.name); });
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     DirectPath, OutputOrder,
     ::testing::Values(
@@ -160,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {"S:ab@1,3", "R:ab", "S:a@1,2", "R:\b \b"}}),
     [](const ::testing::TestParamInfo<OrderCase>& param_info) { return std::string(param_info.param.name); });
+// clang-format on
 
 // Each byte sent to the caller, after the carrier check that goes with it.
 Events Checked(const std::string& bytes) {
@@ -181,6 +186,7 @@ class CarrierChecks : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(CarrierChecks, StandWhereEachPathMakesThem) { EXPECT_EQ(Record(GetParam(), true), GetParam().want); }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     ConsolePath, CarrierChecks,
     ::testing::Values(
@@ -201,7 +207,9 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   {}}),
     [](const ::testing::TestParamInfo<OrderCase>& param_info) { return std::string(param_info.param.name); });
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     DirectPath, CarrierChecks,
     ::testing::Values(
@@ -218,6 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   Cat({{"?", "S:ab@1,3"}, Checked("ab"), {"S:a@1,2"}, Checked("\b \b")})}),
     [](const ::testing::TestParamInfo<OrderCase>& param_info) { return std::string(param_info.param.name); });
+// clang-format on
 
 struct CodeCase {
   char code;
@@ -252,6 +261,7 @@ TEST_P(CodeCharacters, DecodeToTheirColour) {
   }
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Table, CodeCharacters,
     ::testing::Values(CodeCase{'0', 7, 0, "0"}, CodeCase{'1', 11, 0, "0;1;36;40"},
@@ -264,6 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{'[', 31, 0, "0;1;5;37;40"}, CodeCase{'\\', 7, 0, "0"},
                       CodeCase{'a', 7, 0, "0"}, CodeCase{'z', 7, 0, "0"}, CodeCase{'/', 7, 0, "0"},
                       CodeCase{'\x03', 7, 0, "0"}, CodeCase{'\xff', 7, 0, "0"}));
+// clang-format on
 
 TEST(ConsolePath, WritesAtTheCursorKeepingCellColoursAndAddingNoBreaks) {
   Rig rig;
@@ -273,7 +284,9 @@ TEST(ConsolePath, WritesAtTheCursorKeepingCellColoursAndAddingNoBreaks) {
   screen.Print("     ");  // five yellow-on-blue cells, columns 76 to 80
   screen.SetColour(7, 0);
   screen.Locate(3, 76);
-  rig.kit.DoorPrint("abc\xff" "defg");
+  rig.kit.DoorPrint(
+      "abc\xff"
+      "defg");
 
   EXPECT_EQ(rig.Row(3).substr(75), "abcde");
   EXPECT_EQ(rig.Row(4), "fg");
@@ -281,7 +294,9 @@ TEST(ConsolePath, WritesAtTheCursorKeepingCellColoursAndAddingNoBreaks) {
   EXPECT_EQ(screen.At(3, 76).bg, 1);
   EXPECT_EQ(screen.cursor_row(), 4);
   EXPECT_EQ(screen.cursor_col(), 3);
-  EXPECT_EQ(rig.Sent(), "abc\xff" "defg");
+  EXPECT_EQ(rig.Sent(),
+            "abc\xff"
+            "defg");
   EXPECT_FALSE(rig.machine.files().IsOpen(1)) << "the console device is closed after each write";
 }
 

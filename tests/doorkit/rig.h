@@ -6,8 +6,8 @@
 
 #include "doorkit/doorkit.h"
 #include "platform/machine.h"
-#include "platform/testing/scripted_backend.h"
 #include "platform/testing/fake_serial_driver.h"
+#include "platform/testing/scripted_backend.h"
 #include "testsupport/screen_text.h"
 
 namespace doorkit::testing {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
-
 #include <string>
 
 #include "rig.h"
@@ -30,13 +29,13 @@ TEST_P(SgrSequenceBodies, BuildsTheBody) {
   EXPECT_EQ(rig.kit.SgrSequence(c.foreground, c.background), want);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    WorkedBodies, SgrSequenceBodies,
-    ::testing::Values(SgrCase{7, 0, "0"}, SgrCase{7, 1, "0;37;44"}, SgrCase{0, 0, "0;8"},
-                      SgrCase{0, 7, "0;7"}, SgrCase{0, 3, "0;30;46"}, SgrCase{8, 0, "0;1;30;40"},
-                      SgrCase{14, 1, "0;1;33;44"}, SgrCase{15, 7, "0;1;37;47"}, SgrCase{16, 0, "0;5;30;40"},
-                      SgrCase{23, 0, "0;5;37;40"}, SgrCase{28, 0, "0;1;5;31;40"},
-                      SgrCase{31, 7, "0;1;5;37;47"}));
+INSTANTIATE_TEST_SUITE_P(WorkedBodies, SgrSequenceBodies,
+                         ::testing::Values(SgrCase{7, 0, "0"}, SgrCase{7, 1, "0;37;44"}, SgrCase{0, 0, "0;8"},
+                                           SgrCase{0, 7, "0;7"}, SgrCase{0, 3, "0;30;46"},
+                                           SgrCase{8, 0, "0;1;30;40"}, SgrCase{14, 1, "0;1;33;44"},
+                                           SgrCase{15, 7, "0;1;37;47"}, SgrCase{16, 0, "0;5;30;40"},
+                                           SgrCase{23, 0, "0;5;37;40"}, SgrCase{28, 0, "0;1;5;31;40"},
+                                           SgrCase{31, 7, "0;1;5;37;47"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Edges, SgrSequenceBodies,
@@ -64,9 +63,16 @@ TEST(StripColourCodes, DropsEachCodeWhole) {
       {"plain text", "plain text"},
       {"\x03", ""},
       {"ab\x03", "ab"},
-      {"\x03\x03" "AB", "B"},
-      {"A\x03" "1B", "AB"},
-      {"\x03" "1hi\x03" "Dthere", "hithere"},
+      {"\x03\x03"
+       "AB",
+       "B"},
+      {"A\x03"
+       "1B",
+       "AB"},
+      {"\x03"
+       "1hi\x03"
+       "Dthere",
+       "hithere"},
       {"\x03\x03\x03xy", "y"},
   };
   for (const auto& c : cases) EXPECT_EQ(DoorKit::StripColourCodes(c.text), c.want) << c.text;
@@ -81,7 +87,9 @@ TEST(CentreText, LeadsWithSpacesForTheVisibleLength) {
       {"x", 39},
       {"ab", 38},
       {"(**CARRIER DROPPED**)", 29},
-      {"\x03" "4ab", 38},  // the code stays in the text but is not counted
+      {"\x03"
+       "4ab",
+       38},  // the code stays in the text but is not counted
       {std::string(78, 'w'), 0},
       {std::string(79, 'w'), 0},
       {std::string(100, 'w'), 0},

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <optional>
 #include <ostream>
 #include <string>
@@ -56,6 +54,7 @@ std::string PauseCaseName(const ::testing::TestParamInfo<std::tuple<PauseCase, L
   return std::string(std::get<0>(param_info.param).name) + LineName(std::get<1>(param_info.param));
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Rounding, WaitSecondsEnd,
     ::testing::Combine(
@@ -71,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                           PauseCase{"NegativeMakesOnePass", Cs(100, 40), -3, Cs(100, 41)}),
         ::testing::Values(Line::kPortOpen, Line::kNoPort)),
     PauseCaseName);
+// clang-format on
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Midnight, WaitSecondsEnd,
     ::testing::Combine(
@@ -85,6 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                           PauseCase{"EndAtMidnight", kDay - Cs(10), 10, kDay}),
         ::testing::Values(Line::kPortOpen, Line::kNoPort)),
     PauseCaseName);
+// clang-format on
 
 TEST(WaitSeconds, KeysTypedDuringThePauseAreGone) {
   Rig rig;
@@ -129,6 +131,7 @@ TEST_P(InputLineTimeOut, EndsWithTheEmptyTextOnTime) {
   EXPECT_EQ(rig.machine.screen().cursor_row(), 1) << "a time-out writes no new line";
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, InputLineTimeOut,
     ::testing::Combine(::testing::Values(
@@ -153,13 +156,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<TimeOutCase, Line>>& param_info) {
       return std::string(std::get<0>(param_info.param).name) + LineName(std::get<1>(param_info.param));
     });
+// clang-format on
 
 // A waiting program blocks until a key or its deadline, not in a loop of
 // polls: on the scripted clock a poll loop would poll once a hundredth.
 TEST(Waiting, APauseAndAFieldWaitOnceForTheirEndAndOnceForEachKey) {
   const struct {
     const char* name;
-    bool field;             // a field with a time-out of 1800 s, else a pause of 2 s
+    bool field;                              // a field with a time-out of 1800 s, else a pause of 2 s
     std::vector<std::int64_t> key_after_cs;  // keys, each this long after the one before
     int want_waits;
   } cases[] = {

@@ -30,7 +30,10 @@ TEST(ConsoleDevice, ControlCharacters) {
       {"CR to column 1", 1, 1, "abc\rX", "Xbc", 1, 2},
       {"LF keeps the column", 1, 1, "ab\n", "ab", 2, 3},
       {"CR LF", 1, 1, "ab\r\n", "ab", 2, 1},
-      {"255 is skipped", 1, 1, "a\xff" "b", "ab", 1, 3},
+      {"255 is skipped", 1, 1,
+       "a\xff"
+       "b",
+       "ab", 1, 3},
       {"BEL shows nothing", 1, 1, "a\ab", "ab", 1, 3},
   };
   for (const ConsoleCase& c : cases) {

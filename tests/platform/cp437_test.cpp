@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "platform/cp437.h"
+
+#include <gtest/gtest.h>
 
 namespace platform {
 namespace {
@@ -10,7 +10,7 @@ TEST(Cp437, GlyphsBothWays) {
     std::uint8_t byte;
     char32_t glyph;
   };
-  const Case cases[] = {{1, U'\u263A'},   {7, U'\u2022'},   {31, U'\u25BC'}, {65, U'A'},
+  const Case cases[] = {{1, U'\u263A'},   {7, U'\u2022'},   {31, U'\u25BC'},  {65, U'A'},
                         {127, U'\u2302'}, {128, U'\u00C7'}, {177, U'\u2592'}, {178, U'\u2593'},
                         {220, U'\u2584'}, {223, U'\u2580'}, {249, U'\u2219'}, {254, U'\u25A0'}};
   for (const Case& c : cases) {

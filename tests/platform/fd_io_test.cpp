@@ -3,10 +3,9 @@
 #include "platform/fd_io.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
@@ -62,7 +61,8 @@ TEST(WriteAll, AFullNonBlockingDescriptorStopsItWithEagainAndWhatWent) {
 }
 
 TEST(WriteAll, TheOtherSideGoneStopsItWithItsErrno) {
-  struct sigaction ignore {}, previous{};
+  struct sigaction ignore {
+  }, previous{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
   Pipe pipe;

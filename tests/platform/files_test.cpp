@@ -3,13 +3,12 @@
 
 #include "platform/files.h"
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
@@ -22,10 +21,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/errors.h"
 #include "platform/testing/machine_rig.h"
 #include "testsupport/screen_text.h"
 #include "testsupport/temp_folder.h"
-#include "platform/errors.h"
 
 namespace platform {
 namespace {
@@ -46,7 +45,7 @@ TEST(Files, ReportsItsErrorsAndTheConsoleThroughWhatItIsGiven) {
   files.Write(2, "hi\r\n");
   files.Write(3, "x");
   EXPECT_EQ(raised, (std::vector<std::pair<int, std::string>>{{kBadFileName, "OPEN #1"},
-                                                                {kBadFileNameOrNumber, "PRINT #3"}}));
+                                                              {kBadFileNameOrNumber, "PRINT #3"}}));
   EXPECT_EQ(console, "hi\r\n");
   EXPECT_FALSE(files.IsOpen(1));
 }
@@ -185,10 +184,18 @@ TEST(Files, PlainNamesOnlyAndNoDevices) {
     int error;
   };
   const Case cases[] = {
-      {"", kBadFileName},        {".", kBadFileName},     {"..", kBadFileName},
-      {"a/b", kBadFileName},     {"/etc", kBadFileName},  {"x\x1f", kBadFileName},
-      {"\t", kBadFileName},      {"ok name", 0},          {"CONS:", 0},
-      {"cons:", 0},              {"\xFF", 0},             {"...", 0},
+      {"", kBadFileName},
+      {".", kBadFileName},
+      {"..", kBadFileName},
+      {"a/b", kBadFileName},
+      {"/etc", kBadFileName},
+      {"x\x1f", kBadFileName},
+      {"\t", kBadFileName},
+      {"ok name", 0},
+      {"CONS:", 0},
+      {"cons:", 0},
+      {"\xFF", 0},
+      {"...", 0},
   };
   for (const Case& c : cases) {
     Caught t;
@@ -220,7 +227,10 @@ TEST(Files, OnlyAFileOrALinkIsReplaced) {
     int error;
   };
   const Case cases[] = {
-      {"a FIFO", [](const std::string& path) { return ::mkfifo(path.c_str(), 0666) == 0 ? Made::kMade : Made::kNotHere; },
+      {"a FIFO",
+       [](const std::string& path) {
+         return ::mkfifo(path.c_str(), 0666) == 0 ? Made::kMade : Made::kNotHere;
+       },
        kPathFileAccessError},
       {"a device node",
        [](const std::string& path) {

@@ -79,12 +79,9 @@ TEST_F(PixelOverlay, CellsWithPixelsShowThemAsBrailleDots) {
     std::vector<std::pair<int, int>> pixels;  // x, y within cell (1, 1)
     char32_t glyph;
   } cases[] = {
-      {"top left block", {{0, 0}}, U'\u2801'},
-      {"any pixel of the block", {{3, 3}}, U'\u2801'},
-      {"top right", {{4, 0}}, U'\u2808'},
-      {"second row of blocks", {{0, 4}, {7, 7}}, U'\u2812'},
-      {"third row", {{1, 8}, {4, 11}}, U'\u2824'},
-      {"bottom row", {{0, 15}, {7, 12}}, U'\u28C0'},
+      {"top left block", {{0, 0}}, U'\u2801'},     {"any pixel of the block", {{3, 3}}, U'\u2801'},
+      {"top right", {{4, 0}}, U'\u2808'},          {"second row of blocks", {{0, 4}, {7, 7}}, U'\u2812'},
+      {"third row", {{1, 8}, {4, 11}}, U'\u2824'}, {"bottom row", {{0, 15}, {7, 12}}, U'\u28C0'},
   };
   for (const Case& c : cases) {
     machine_.pixels().Clear();

@@ -1,10 +1,11 @@
 // The screen model: display text output, new lines, clearing and scrolling.
 
+#include "platform/screen.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "platform/screen.h"
 #include "testsupport/screen_text.h"
 
 namespace platform {

@@ -31,6 +31,7 @@ TEST(ModeSwitch, LoadsTheStandardPalette) {
     int entry;
     Levels levels;
   };
+  // clang-format off
   const Case cases[] = {
       {0, {0, 0, 0}},       {1, {0, 0, 42}},     {6, {42, 21, 0}},    {7, {42, 42, 42}},
       {8, {21, 21, 21}},    {15, {63, 63, 63}},
@@ -48,6 +49,7 @@ TEST(ModeSwitch, LoadsTheStandardPalette) {
       // where the attribute palette sends colour 6 and colours 8 to 15
       {20, {42, 21, 0}},    {56, {21, 21, 21}},  {57, {21, 21, 63}},  {63, {63, 63, 63}},
   };
+  // clang-format on
   ScriptedBackend backend;
   Machine machine{backend, "verse"};
   machine.EnterGraphicsMode();
@@ -55,7 +57,8 @@ TEST(ModeSwitch, LoadsTheStandardPalette) {
   for (const Case& c : cases) EXPECT_EQ(vga.DacEntry(c.entry), c.levels) << "entry " << c.entry;
   // Every text colour shows as the standard colour of its number.
   for (int colour = 0; colour < 16; ++colour) {
-    EXPECT_EQ(vga.ColourRgb(colour), kStandardColours[static_cast<std::size_t>(colour)]) << "colour " << colour;
+    EXPECT_EQ(vga.ColourRgb(colour), kStandardColours[static_cast<std::size_t>(colour)])
+        << "colour " << colour;
   }
 }
 

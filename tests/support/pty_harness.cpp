@@ -162,12 +162,8 @@ void VtScreen::Feed(std::string_view bytes) {
         if (byte == 0x07) state_ = State::kGround;
         if (byte == 0x1B) state_ = State::kOscEscape;
         break;
-      case State::kOscEscape:
-        state_ = byte == '\\' ? State::kGround : State::kOsc;
-        break;
-      case State::kCharset:
-        state_ = State::kGround;
-        break;
+      case State::kOscEscape: state_ = byte == '\\' ? State::kGround : State::kOsc; break;
+      case State::kCharset: state_ = State::kGround; break;
     }
   }
 }
@@ -189,26 +185,17 @@ void VtScreen::Put(char32_t ch) {
 
 void VtScreen::Control(unsigned char byte) {
   switch (byte) {
-    case 0x07:
-      ++bells_;
-      break;
+    case 0x07: ++bells_; break;
     case 0x08:
       if (cur_col_ >= cols_) cur_col_ = cols_ - 1;
       if (cur_col_ > 0) --cur_col_;
       break;
-    case 0x09:
-      cur_col_ = std::min(cols_ - 1, (cur_col_ / 8 + 1) * 8);
-      break;
+    case 0x09: cur_col_ = std::min(cols_ - 1, (cur_col_ / 8 + 1) * 8); break;
     case 0x0A:
     case 0x0B:
-    case 0x0C:
-      LineFeed();
-      break;
-    case 0x0D:
-      cur_col_ = 0;
-      break;
-    default:
-      break;
+    case 0x0C: LineFeed(); break;
+    case 0x0D: cur_col_ = 0; break;
+    default: break;
   }
 }
 
@@ -219,15 +206,11 @@ void VtScreen::Escape(unsigned char byte) {
       state_ = State::kCsi;
       params_.clear();
       break;
-    case ']':
-      state_ = State::kOsc;
-      break;
+    case ']': state_ = State::kOsc; break;
     case '(':
     case ')':
     case '*':
-    case '+':
-      state_ = State::kCharset;
-      break;
+    case '+': state_ = State::kCharset; break;
     case '7':
       saved_row_ = cur_row_;
       saved_col_ = cur_col_;
@@ -239,21 +222,14 @@ void VtScreen::Escape(unsigned char byte) {
       attr_ = saved_attr_;
       ClampCursor();
       break;
-    case 'D':
-      LineFeed();
-      break;
+    case 'D': LineFeed(); break;
     case 'E':
       cur_col_ = 0;
       LineFeed();
       break;
-    case 'M':
-      ReverseIndex();
-      break;
-    case 'c':
-      *this = VtScreen(rows_, cols_);
-      break;
-    default:
-      break;
+    case 'M': ReverseIndex(); break;
+    case 'c': *this = VtScreen(rows_, cols_); break;
+    default: break;
   }
 }
 
@@ -263,7 +239,8 @@ int VtScreen::Param(std::size_t i, int fallback) const {
 }
 
 void VtScreen::Csi(char final_byte) {
-  private_ = !params_.empty() && (params_[0] == '?' || params_[0] == '>' || params_[0] == '<' || params_[0] == '=');
+  private_ =
+      !params_.empty() && (params_[0] == '?' || params_[0] == '>' || params_[0] == '<' || params_[0] == '=');
   args_.clear();
   int value = -1;
   bool intermediate = false;
@@ -284,20 +261,12 @@ void VtScreen::Csi(char final_byte) {
   if (cur_col_ >= cols_ && final_byte != 'm') cur_col_ = cols_ - 1;
   int n = Param(0, 1);
   switch (final_byte) {
-    case 'A':
-      cur_row_ = std::max(cur_row_ - n, cur_row_ >= top_ ? top_ : 0);
-      break;
+    case 'A': cur_row_ = std::max(cur_row_ - n, cur_row_ >= top_ ? top_ : 0); break;
     case 'B':
-    case 'e':
-      cur_row_ = std::min(cur_row_ + n, cur_row_ <= bottom_ ? bottom_ : rows_ - 1);
-      break;
+    case 'e': cur_row_ = std::min(cur_row_ + n, cur_row_ <= bottom_ ? bottom_ : rows_ - 1); break;
     case 'C':
-    case 'a':
-      cur_col_ = std::min(cur_col_ + n, cols_ - 1);
-      break;
-    case 'D':
-      cur_col_ = std::max(cur_col_ - n, 0);
-      break;
+    case 'a': cur_col_ = std::min(cur_col_ + n, cols_ - 1); break;
+    case 'D': cur_col_ = std::max(cur_col_ - n, 0); break;
     case 'E':
       cur_col_ = 0;
       cur_row_ = std::min(cur_row_ + n, bottom_);
@@ -307,12 +276,8 @@ void VtScreen::Csi(char final_byte) {
       cur_row_ = std::max(cur_row_ - n, top_);
       break;
     case 'G':
-    case '`':
-      cur_col_ = std::min(n, cols_) - 1;
-      break;
-    case 'd':
-      cur_row_ = std::min(n, rows_) - 1;
-      break;
+    case '`': cur_col_ = std::min(n, cols_) - 1; break;
+    case 'd': cur_row_ = std::min(n, rows_) - 1; break;
     case 'H':
     case 'f':
       cur_row_ = std::min(Param(0, 1), rows_) - 1;
@@ -338,9 +303,7 @@ void VtScreen::Csi(char final_byte) {
       if (mode == 2) EraseCells(cur_row_, 0, cols_ - 1);
       break;
     }
-    case 'X':
-      EraseCells(cur_row_, cur_col_, std::min(cur_col_ + n, cols_) - 1);
-      break;
+    case 'X': EraseCells(cur_row_, cur_col_, std::min(cur_col_ + n, cols_) - 1); break;
     case 'P': {
       for (int c = cur_col_; c < cols_; ++c) {
         Mut(cur_row_, c) = c + n < cols_ ? Mut(cur_row_, c + n) : Blank();
@@ -359,12 +322,8 @@ void VtScreen::Csi(char final_byte) {
     case 'M':
       if (cur_row_ >= top_ && cur_row_ <= bottom_) ScrollUp(cur_row_, bottom_, n);
       break;
-    case 'S':
-      ScrollUp(top_, bottom_, n);
-      break;
-    case 'T':
-      ScrollDown(top_, bottom_, n);
-      break;
+    case 'S': ScrollUp(top_, bottom_, n); break;
+    case 'T': ScrollDown(top_, bottom_, n); break;
     case 'r': {
       int top = Param(0, 1) - 1;
       int bottom = std::min(Param(1, rows_), rows_) - 1;
@@ -379,12 +338,8 @@ void VtScreen::Csi(char final_byte) {
     case 'm':
       if (!private_) Sgr();
       break;
-    case 'h':
-      SetMode(true);
-      break;
-    case 'l':
-      SetMode(false);
-      break;
+    case 'h': SetMode(true); break;
+    case 'l': SetMode(false); break;
     case 'n':
       // Status and cursor position requests, answered as a terminal does
       // once it has shown all that came before them.
@@ -394,8 +349,7 @@ void VtScreen::Csi(char final_byte) {
         answers_ += "\x1b[" + std::to_string(cursor_row()) + ";" + std::to_string(cursor_col()) + "R";
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -409,12 +363,8 @@ void VtScreen::SetMode(bool on) {
   if (!private_) return;
   for (int mode : args_) {
     switch (mode) {
-      case 7:
-        autowrap_ = on;
-        break;
-      case 25:
-        cursor_visible_ = on;
-        break;
+      case 7: autowrap_ = on; break;
+      case 25: cursor_visible_ = on; break;
       case 47:
       case 1047:
       case 1049:
@@ -434,8 +384,7 @@ void VtScreen::SetMode(bool on) {
           ClampCursor();
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }
@@ -677,7 +626,8 @@ void PtyProcess::Send(std::string_view bytes) {
   }
 }
 
-bool PtyProcess::WaitFor(const std::function<bool(const VtScreen&)>& pred, std::chrono::milliseconds timeout) {
+bool PtyProcess::WaitFor(const std::function<bool(const VtScreen&)>& pred,
+                         std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   for (;;) {
     if (pred(screen_)) return true;

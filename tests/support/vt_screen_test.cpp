@@ -69,7 +69,8 @@ TEST(VtScreen, ErasesFillWithTheCurrentBackground) {
     for (int col = 1; col <= 10; ++col) {
       bool erased = col >= c.from_col && col <= c.to_col;
       EXPECT_EQ(screen.Bg(1, col), erased ? kBlue : Rgb{}) << "col " << col;
-      EXPECT_EQ(screen.Char(1, col), erased ? U' ' : static_cast<char32_t>(kept[static_cast<std::size_t>(col - 1)]))
+      EXPECT_EQ(screen.Char(1, col),
+                erased ? U' ' : static_cast<char32_t>(kept[static_cast<std::size_t>(col - 1)]))
           << "col " << col;
     }
     EXPECT_EQ(screen.cursor_row(), c.cursor_row);
@@ -133,8 +134,9 @@ TEST(VtScreen, AlternateScreenGivesBackTheNormalOne) {
 }
 
 TEST(PtyProcess, RunsAChildOnATerminal) {
-  pty::PtyProcess child({.argv = {"/bin/sh", "-c", "stty -echo; printf 'ready %s\\n' \"$TERM\"; read x; "
-                                                   "printf '\\033[2;3Hgot %s' \"$x\"; exit 3"},
+  pty::PtyProcess child({.argv = {"/bin/sh", "-c",
+                                  "stty -echo; printf 'ready %s\\n' \"$TERM\"; read x; "
+                                  "printf '\\033[2;3Hgot %s' \"$x\"; exit 3"},
                          .cwd = "",
                          .rows = 5,
                          .cols = 20,

@@ -3,6 +3,8 @@
 // machine, where the bus paces them and the display shows them frame by
 // frame.
 
+#include "verse/fades.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,7 +15,6 @@
 #include "platform/machine.h"
 #include "platform/testing/scripted_backend.h"
 #include "platform/vga.h"
-#include "verse/fades.h"
 
 namespace verse {
 namespace {
@@ -112,10 +113,9 @@ bool AllBlack(const Dac& d) {
 
 // The accesses of one entry's read then write in a step, with the levels the
 // fake gives and the levels written back.
-std::vector<Access> EntryAccesses(std::uint8_t index, platform::DacLevels read,
-                                  platform::DacLevels written) {
-  return {{true, port::kPixelMask, 0xFF}, {true, port::kReadIndex, index}, {false, port::kData, read[0]},
-          {false, port::kData, read[1]},  {false, port::kData, read[2]},   {true, port::kPixelMask, 0xFF},
+std::vector<Access> EntryAccesses(std::uint8_t index, platform::DacLevels read, platform::DacLevels written) {
+  return {{true, port::kPixelMask, 0xFF},   {true, port::kReadIndex, index}, {false, port::kData, read[0]},
+          {false, port::kData, read[1]},    {false, port::kData, read[2]},   {true, port::kPixelMask, 0xFF},
           {true, port::kWriteIndex, index}, {true, port::kData, written[0]}, {true, port::kData, written[1]},
           {true, port::kData, written[2]}};
 }
@@ -293,7 +293,8 @@ TEST(RetraceTest, WaitsOnlyWhileBit3IsSet) {
         if (!in_run) ++runs;
       } else if (in_run) {
         // The step's DAC work begins only at the read that found bit 3 clear.
-        EXPECT_EQ(ports.log[static_cast<std::size_t>(&a - ports.log.data()) - 1].value & port::kVerticalRetrace, 0)
+        EXPECT_EQ(
+            ports.log[static_cast<std::size_t>(&a - ports.log.data()) - 1].value & port::kVerticalRetrace, 0)
             << c.name;
       }
       in_run = status;
@@ -337,7 +338,8 @@ TEST(FadesOnTheMachine, EachNewFrameShowsTheDacTakesInKeysAndSyncsTheBusClock) {
 // the next replaces at once never stood where a person could see it.
 int FramesThatStood(const platform::ScriptedBackend& backend, std::size_t first, std::size_t end,
                     std::int64_t end_ns) {
-  constexpr std::int64_t kStoodNs = platform::Vga::kFrameScaled / platform::Vga::kFrameRateCentiHz - 1'000'000;
+  constexpr std::int64_t kStoodNs =
+      platform::Vga::kFrameScaled / platform::Vga::kFrameRateCentiHz - 1'000'000;
   int stood = 0;
   for (std::size_t i = first; i < end; ++i) {
     const std::int64_t until_ns = i + 1 < backend.presented.size() ? backend.presented[i + 1].at_ns : end_ns;
@@ -353,8 +355,12 @@ TEST(FadesOnTheMachine, APageTurnAfterAWaitShowsEveryFrameOfBothFadesForItsPerio
   const struct {
     const char* name;
     int phase_us;
-  } cases[] = {{"at the fade's own phase", 0}, {"a millisecond on", 1000}, {"2.5 ms on", 2500},
-               {"5 ms on", 5000},              {"9 ms on", 9000},         {"14 ms on", 14000}};
+  } cases[] = {{"at the fade's own phase", 0},
+               {"a millisecond on", 1000},
+               {"2.5 ms on", 2500},
+               {"5 ms on", 5000},
+               {"9 ms on", 9000},
+               {"14 ms on", 14000}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     platform::ScriptedBackend backend;
@@ -382,7 +388,8 @@ TEST(FadesOnTheMachine, APageTurnAfterAWaitShowsEveryFrameOfBothFadesForItsPerio
     EXPECT_GE(FramesThatStood(backend, 0, fade_in_first, backend.clock_ns()), 8);
     EXPECT_GE(FramesThatStood(backend, fade_in_first, backend.presented.size(), backend.clock_ns()), 8);
     ASSERT_FALSE(backend.presented.empty());
-    EXPECT_EQ(backend.presented.back().frame.At(1, 1).fg, platform::kStandardColours[15]) << "the page stands lit";
+    EXPECT_EQ(backend.presented.back().frame.At(1, 1).fg, platform::kStandardColours[15])
+        << "the page stands lit";
   }
 }
 

@@ -93,11 +93,8 @@ TEST_F(GlyphText, ColumnWordBitsSetTheirRowsOfTheBand) {
     std::uint16_t word;
     const char* column;  // rows y to y + 15
   } cases[] = {
-      {0x8000, "E..............."},
-      {0x0001, "...............E"},
-      {0xFFFF, "EEEEEEEEEEEEEEEE"},
-      {0x0000, "................"},
-      {0xA00C, "E.E.........EE.."},
+      {0x8000, "E..............."}, {0x0001, "...............E"}, {0xFFFF, "EEEEEEEEEEEEEEEE"},
+      {0x0000, "................"}, {0xA00C, "E.E.........EE.."},
   };
   for (const Case& c : cases) {
     machine_.pixels().Clear();
@@ -153,7 +150,10 @@ TEST_F(GlyphText, CodesUpTo32AdvanceBySpaceAloneAndDrawNothing) {
     EXPECT_EQ(DrawnPixels(), 32) << "code " << code;
   }
   machine_.pixels().Clear();
-  Draw(platform::Text("A\0 \x1f" "A", 5), 0, 0);
+  Draw(platform::Text("A\0 \x1f"
+                      "A",
+                      5),
+       0, 0);
   EXPECT_EQ(Picture(0, 0, 20, 1)[0], "E.................E.") << "three spaces add up";
   machine_.pixels().Clear();
   Draw("!A", 0, 0);
@@ -207,13 +207,21 @@ TEST_F(GlyphText, WhatFallsOffTheScreenIsNotDrawnAndTheRestIs) {
   } cases[] = {
       // Each row keeps the bit of its place in the band: the cut-off rows
       // take theirs with them.
-      {"left", -2, 100, 0, 100, {"E.", "E.", "E.", "E.", "..", "..", "..", "..",
-                                 "..", "..", "..", "..", "E.", "E.", "E.", "E."}},
-      {"right", 638, 100, 637, 100, {".EE", ".EE", ".EE", ".EE", "...", "...", "...", "...",
-                                     "...", "...", "...", "...", ".EE", ".EE", ".EE", ".EE"}},
+      {"left",
+       -2,
+       100,
+       0,
+       100,
+       {"E.", "E.", "E.", "E.", "..", "..", "..", "..", "..", "..", "..", "..", "E.", "E.", "E.", "E."}},
+      {"right",
+       638,
+       100,
+       637,
+       100,
+       {".EE", ".EE", ".EE", ".EE", "...", "...", "...", "...", "...", "...", "...", "...", ".EE", ".EE",
+        ".EE", ".EE"}},
       {"top", 100, -10, 100, 0, {"...", "...", "EEE", "EEE", "EEE", "EEE", "...", "..."}},
-      {"bottom", 100, 470, 100, 470, {"EEE", "EEE", "EEE", "EEE", "...", "...",
-                                      "...", "...", "...", "..."}},
+      {"bottom", 100, 470, 100, 470, {"EEE", "EEE", "EEE", "EEE", "...", "...", "...", "...", "...", "..."}},
       {"top left corner", -1, -14, 0, 0, {"EE", "EE", ".."}},
       {"bottom right corner", 639, 476, 638, 476, {".E", ".E", ".E", ".E"}},
   };
@@ -224,7 +232,8 @@ TEST_F(GlyphText, WhatFallsOffTheScreenIsNotDrawnAndTheRestIs) {
     const int height = static_cast<int>(c.picture.size());
     EXPECT_EQ(Picture(c.x0, c.y0, width, height), c.picture) << c.edge;
     int expected = 0;
-    for (const std::string& row : c.picture) expected += static_cast<int>(std::count(row.begin(), row.end(), 'E'));
+    for (const std::string& row : c.picture)
+      expected += static_cast<int>(std::count(row.begin(), row.end(), 'E'));
     EXPECT_EQ(DrawnPixels(), expected) << c.edge;
   }
 }
@@ -350,24 +359,30 @@ TEST(GlyphTextFailures, EndTheProgramWithTheirReport) {
   } cases[] = {
       {"an empty text still reads record 1", good, true, Drawing("", 2),
        "Bad file name or number in module test at GET #2"},
-      {"a number not open", good, true, Drawing("A", 7),
-       "Bad file name or number in module test at GET #7"},
+      {"a number not open", good, true, Drawing("A", 7), "Bad file name or number in module test at GET #7"},
       {"a number out of range", good, true, Drawing("A", -1),
        "Bad file name or number in module test at GET #-1"},
-      {"opening an open number", good, true,
-       [](platform::Machine& m) { OpenGlyphFile(m, kFontName, kFile); },
+      {"opening an open number", good, true, [](platform::Machine& m) { OpenGlyphFile(m, kFontName, kFile); },
        "File already open in module test at OPEN #1"},
-      {"opening a missing file", good, true,
-       [](platform::Machine& m) { OpenGlyphFile(m, "NONE.GLY", 2); },
+      {"opening a missing file", good, true, [](platform::Machine& m) { OpenGlyphFile(m, "NONE.GLY", 2); },
        "File not found in module test at OPEN #2"},
       {"a column before the mode switch", good, false, Drawing(" CA"),
        "Illegal function call in module test at LINE"},
       {"no column before the mode switch", good, false, Drawing(" C C"), ""},
-      {"a start record of 0", {1, 0, 0, 0, 5}, true, Drawing("!"),
+      {"a start record of 0",
+       {1, 0, 0, 0, 5},
+       true,
+       Drawing("!"),
        "Bad record number in module test at GET #1"},
-      {"a negative start record", {1, 0, 0, 0xFFF0, 5}, true, Drawing("!"),
+      {"a negative start record",
+       {1, 0, 0, 0xFFF0, 5},
+       true,
+       Drawing("!"),
        "Bad record number in module test at GET #1"},
-      {"a column record beyond 32767", {3, 0, 0, 32766, 32767}, true, Drawing("!"),
+      {"a column record beyond 32767",
+       {3, 0, 0, 32766, 32767},
+       true,
+       Drawing("!"),
        "Bad record number in module test at GET #1"},
       {"columns up to record 32767", {3, 0, 0, 32765, 32767}, true, Drawing("!"), ""},
   };

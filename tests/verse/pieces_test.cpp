@@ -1,6 +1,8 @@
 // Every piece held against the shape of its deliverable. The viewer writes each line unchanged,
 // so a line one character too long, a stray space or a missing blank line shows on screen as a
 // wrong row: the table below is what the seven screens must look like.
+#include "verse/pieces.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "verse/pieces.h"
-
 namespace {
 
 // What the first line of a page holds beyond ordinary words.
@@ -21,12 +21,12 @@ enum class FirstLine { kWords, kDate, kTitleAgain };
 
 struct PageShape {
   std::size_t line_count;
-  std::map<std::size_t, std::string_view> space_lines = {};  // line number from 1 -> its spaces
-  std::size_t leading_spaces;                            // of every line with words, but...
+  std::map<std::size_t, std::string_view> space_lines = {};    // line number from 1 -> its spaces
+  std::size_t leading_spaces;                                  // of every line with words, but...
   std::map<std::size_t, std::size_t> leading_exceptions = {};  // ...these lines
   std::size_t longest;
   std::size_t longest_line = 0;  // 0 where any line may be the longest
-  std::size_t rows_filled;  // from the opening rule down to the closing rule
+  std::size_t rows_filled;       // from the opening rule down to the closing rule
   std::int16_t opening_rule_width;
   std::int16_t closing_rule_width;
   std::map<std::size_t, std::size_t> wide_gaps = {};  // line -> its one run of spaces between words
@@ -43,8 +43,7 @@ struct PieceShape {
 
 void PrintTo(const PieceShape& shape, std::ostream* os) { *os << shape.deliverable; }
 
-std::map<std::size_t, std::string_view> Spaces(std::string_view spaces,
-                                                std::vector<std::size_t> lines) {
+std::map<std::size_t, std::string_view> Spaces(std::string_view spaces, std::vector<std::size_t> lines) {
   std::map<std::size_t, std::string_view> result;
   for (std::size_t line : lines) result[line] = spaces;
   return result;
@@ -225,8 +224,8 @@ TEST_P(PieceShapeTest, PieceFitsTheShapeOfItsDeliverable) {
       const std::size_t leading = line.find_first_not_of(' ');
       ASSERT_NE(leading, std::string_view::npos) << "a line of spaces where words belong";
       auto exception = want.leading_exceptions.find(number);
-      EXPECT_EQ(leading, exception == want.leading_exceptions.end() ? want.leading_spaces
-                                                                    : exception->second);
+      EXPECT_EQ(leading,
+                exception == want.leading_exceptions.end() ? want.leading_spaces : exception->second);
       EXPECT_NE(line.back(), ' ');
       auto gap = want.wide_gaps.find(number);
       EXPECT_EQ(WideRunsBetweenWords(line), gap == want.wide_gaps.end()
@@ -241,14 +240,9 @@ TEST_P(PieceShapeTest, PieceFitsTheShapeOfItsDeliverable) {
 
     const std::string first(page.Lines.front());
     switch (want.first_line) {
-      case FirstLine::kWords:
-        break;
-      case FirstLine::kDate:
-        EXPECT_TRUE(IsDateLine(first)) << first;
-        break;
-      case FirstLine::kTitleAgain:
-        EXPECT_EQ(first, "  " + std::string(piece.Title));
-        break;
+      case FirstLine::kWords: break;
+      case FirstLine::kDate: EXPECT_TRUE(IsDateLine(first)) << first; break;
+      case FirstLine::kTitleAgain: EXPECT_EQ(first, "  " + std::string(piece.Title)); break;
     }
   }
 }

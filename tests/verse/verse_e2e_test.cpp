@@ -1,7 +1,6 @@
 // The seven deliverables run on a pseudo-terminal as a reader runs them.
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <chrono>
@@ -53,10 +52,15 @@ void PrintTo(const Deliverable& c, std::ostream* os) { *os << c.name; }
 
 TEST_P(EveryDeliverable, ShowsTitleCardPagesAndSignatureThenGivesTheTerminalBack) {
   const Deliverable& d = GetParam();
-  pty::PtyProcess p({.argv = {pty::BinaryPath(d.name)}, .cwd = {}, .rows = 30, .cols = 80, .env = {"COLORTERM=truecolor"}});
+  pty::PtyProcess p(
+      {.argv = {pty::BinaryPath(d.name)}, .cwd = {}, .rows = 30, .cols = 80, .env = {"COLORTERM=truecolor"}});
 
   // The title card, faded in to full white at the ends of its rules.
-  ASSERT_TRUE(p.WaitFor([](const pty::VtScreen& s) { return s.RowUtf8(2).find("Quillharbour Literature") == 26 && Lit(s, 1, 27); }, 5s))
+  ASSERT_TRUE(p.WaitFor(
+      [](const pty::VtScreen& s) {
+        return s.RowUtf8(2).find("Quillharbour Literature") == 26 && Lit(s, 1, 27);
+      },
+      5s))
       << p.screen().RowUtf8(2);
   EXPECT_TRUE(p.screen().alternate());
   // The fade-in showed frame by frame: black and the card's five colours at
@@ -86,8 +90,14 @@ INSTANTIATE_TEST_SUITE_P(Verse, EveryDeliverable, ::testing::ValuesIn(kDeliverab
 // Esc and Enter typed one after the other, quicker than the wait for the
 // rest of a sequence: two keys. Esc does nothing on page 1, Enter turns it.
 TEST(VerseKeys, EscThenEnterTypedQuicklyTurnsThePage) {
-  pty::PtyProcess p({.argv = {pty::BinaryPath("verse1")}, .cwd = {}, .rows = 30, .cols = 80, .env = {"COLORTERM=truecolor"}});
-  ASSERT_TRUE(p.WaitFor([](const pty::VtScreen& s) { return ShowsAPage(s) && Lit(s, 1, 1) && s.Contains("Harrow Street"); }, 10s))
+  pty::PtyProcess p({.argv = {pty::BinaryPath("verse1")},
+                     .cwd = {},
+                     .rows = 30,
+                     .cols = 80,
+                     .env = {"COLORTERM=truecolor"}});
+  ASSERT_TRUE(p.WaitFor(
+      [](const pty::VtScreen& s) { return ShowsAPage(s) && Lit(s, 1, 1) && s.Contains("Harrow Street"); },
+      10s))
       << p.screen().RowUtf8(1);
 
   p.Send("\x1b");
@@ -97,7 +107,8 @@ TEST(VerseKeys, EscThenEnterTypedQuicklyTurnsThePage) {
   EXPECT_FALSE(p.screen().Contains("Harrow Street"));
 
   p.Send("\x1b");
-  ASSERT_TRUE(p.WaitFor([](const pty::VtScreen& s) { return s.RowUtf8(1).rfind("Mirewick/Quillharbour", 0) == 0; }, 5s))
+  ASSERT_TRUE(p.WaitFor(
+      [](const pty::VtScreen& s) { return s.RowUtf8(1).rfind("Mirewick/Quillharbour", 0) == 0; }, 5s))
       << p.screen().RowUtf8(1);
   const auto code = p.WaitExit(5s);
   ASSERT_TRUE(code.has_value());
@@ -129,7 +140,11 @@ bool ShowsSignature(const pty::VtScreen& s) { return s.RowUtf8(1).rfind("Mirewic
 // The pages of verse1 as a fast terminal ends up showing them, once each
 // fade-in is over and the viewer waits for its key.
 std::vector<Picture> FastPagesOfVerse1() {
-  pty::PtyProcess p({.argv = {pty::BinaryPath("verse1")}, .cwd = {}, .rows = 30, .cols = 80, .env = {"COLORTERM=truecolor"}});
+  pty::PtyProcess p({.argv = {pty::BinaryPath("verse1")},
+                     .cwd = {},
+                     .rows = 30,
+                     .cols = 80,
+                     .env = {"COLORTERM=truecolor"}});
   std::vector<Picture> pages;
   for (const char* key : {"\r", "\x1b"}) {
     // The glow rule's first dash is white only at the end of the fade-in,
@@ -151,7 +166,11 @@ TEST(VerseSlowLink, EveryPageEndsAsOnAFastLink) {
   const std::vector<Picture> fast = FastPagesOfVerse1();
   ASSERT_EQ(fast.size(), 2u);
 
-  pty::PtyProcess p({.argv = {pty::BinaryPath("verse1")}, .cwd = {}, .rows = 30, .cols = 80, .env = {"COLORTERM=truecolor"}});
+  pty::PtyProcess p({.argv = {pty::BinaryPath("verse1")},
+                     .cwd = {},
+                     .rows = 30,
+                     .cols = 80,
+                     .env = {"COLORTERM=truecolor"}});
   p.LimitReadRate(11520);
   ASSERT_TRUE(p.WaitFor([&](const pty::VtScreen& s) { return PictureOf(s) == fast[0]; }, 20s))
       << p.screen().RowUtf8(1);
@@ -171,7 +190,11 @@ TEST(VerseSlowLink, EveryPageEndsAsOnAFastLink) {
 // Nobody reads the terminal at all: the viewer still turns its pages as the
 // keys come and runs to its end, and the terminal is given back.
 TEST(VerseSlowLink, RunsToItsEndWhileNobodyReads) {
-  pty::PtyProcess p({.argv = {pty::BinaryPath("verse1")}, .cwd = {}, .rows = 30, .cols = 80, .env = {"COLORTERM=truecolor"}});
+  pty::PtyProcess p({.argv = {pty::BinaryPath("verse1")},
+                     .cwd = {},
+                     .rows = 30,
+                     .cols = 80,
+                     .env = {"COLORTERM=truecolor"}});
   ASSERT_TRUE(p.WaitFor(ShowsAPage, 5s));
   p.PauseReading();
   p.FillOutputQueue();
@@ -199,7 +222,10 @@ class VerseWithoutGraphics : public ::testing::TestWithParam<NoGraphicsCase> {};
 
 TEST_P(VerseWithoutGraphics, GetsIllegalFunctionCall) {
   const NoGraphicsCase& c = GetParam();
-  pty::PtyProcess p({.argv = {pty::BinaryPath("verse3")}, .cwd = {}, .rows = 30, .cols = 80,
+  pty::PtyProcess p({.argv = {pty::BinaryPath("verse3")},
+                     .cwd = {},
+                     .rows = 30,
+                     .cols = 80,
                      .env = {std::string("TERM=") + c.term}});
   EXPECT_TRUE(p.WaitForText("Hit any key to return to system", 5s)) << p.raw_output();
   p.Send("x");
@@ -224,8 +250,12 @@ INSTANTIATE_TEST_SUITE_P(Verse, VerseWithoutGraphics,
 // A terminal that no terminfo entry describes is taken at its word, as
 // before: the graphics mode is shown.
 TEST(VerseTerminal, AnUnknownTerminalShowsTheGraphicsMode) {
-  pty::PtyProcess p({.argv = {pty::BinaryPath("verse3")}, .cwd = {}, .rows = 30, .cols = 80,
-                     .env = {"TERM=qh-unknown-terminal", "TERMINFO=/nonexistent", "TERMINFO_DIRS=/nonexistent"}});
+  pty::PtyProcess p(
+      {.argv = {pty::BinaryPath("verse3")},
+       .cwd = {},
+       .rows = 30,
+       .cols = 80,
+       .env = {"TERM=qh-unknown-terminal", "TERMINFO=/nonexistent", "TERMINFO_DIRS=/nonexistent"}});
   EXPECT_TRUE(p.WaitForText("Quillharbour Literature", 5s)) << p.raw_output();
   EXPECT_TRUE(p.screen().alternate());
 }

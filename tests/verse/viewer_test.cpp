@@ -1,6 +1,8 @@
 // The viewer program on the scripted back end: what the reader sees on each
 // screen once it is faded in, and which keys lead on.
 
+#include "verse/viewer.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -10,7 +12,6 @@
 #include "platform/machine.h"
 #include "platform/testing/scripted_backend.h"
 #include "verse/piece.h"
-#include "verse/viewer.h"
 
 namespace verse {
 namespace {
@@ -38,7 +39,7 @@ const Piece kTwoPages{
 const Piece kOnePage{"Ravels", "Only One", {{{"  only page"}, 56, 56}}};
 
 struct Shot {
-  std::vector<std::string> rows;         // 30 rows of 80 characters
+  std::vector<std::string> rows;          // 30 rows of 80 characters
   std::vector<std::vector<int>> colours;  // the foreground of every cell
 
   std::string Row(int row) const { return rows[static_cast<std::size_t>(row - 1)]; }
@@ -301,7 +302,10 @@ TEST(Viewer, EachPageLeavesOnlyOnItsKey) {
   };
   const Case cases[] = {
       {"first of two: Esc, letters and extended keys dropped, Enter leaves; last: Enter dropped",
-       &kTwoPages, {{1, {kEsc, "x", kUp, kF1, "\n", kEnter}}, {2, {kEnter, "q", kEsc}}}, true, 3},
+       &kTwoPages,
+       {{1, {kEsc, "x", kUp, kF1, "\n", kEnter}}, {2, {kEnter, "q", kEsc}}},
+       true,
+       3},
       {"first of two: Esc does not leave", &kTwoPages, {{1, {kEsc, kEsc}}}, false, 1},
       {"last of two: Enter does not leave", &kTwoPages, {{1, {kEnter}}, {2, {kEnter, kUp}}}, false, 2},
       {"single page: Enter does not leave", &kOnePage, {{1, {kEnter, kF1}}}, false, 1},
@@ -353,7 +357,8 @@ TEST(Viewer, DisplayWithoutTheModeReportsIllegalFunctionCallAndDrawsNothing) {
   run.Run(kOnePage);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(run.screens.empty());
-  EXPECT_EQ(run.backend.report_after_end.rfind("Illegal function call", 0), 0u) << run.backend.report_after_end;
+  EXPECT_EQ(run.backend.report_after_end.rfind("Illegal function call", 0), 0u)
+      << run.backend.report_after_end;
   EXPECT_EQ(run.backend.graphics_entries, 0);
   const Shot shot = Take(run.machine.screen());
   for (const std::string& row : shot.rows) {
@@ -361,7 +366,8 @@ TEST(Viewer, DisplayWithoutTheModeReportsIllegalFunctionCallAndDrawsNothing) {
     EXPECT_EQ(row.find('-'), std::string::npos);
   }
   // The DAC was never touched.
-  for (int entry = 0; entry < 256; ++entry) EXPECT_EQ(run.machine.vga().DacEntry(entry), (platform::DacLevels{}));
+  for (int entry = 0; entry < 256; ++entry)
+    EXPECT_EQ(run.machine.vga().DacEntry(entry), (platform::DacLevels{}));
   EXPECT_EQ(run.machine.bus().bus_ns(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse1() {
+  // clang-format off
   static const Piece piece{
       .Handle = "Mirewick",
       .Title = "Letters to the Night Operator",
@@ -47,5 +48,6 @@ const verse::Piece& verse::pieces::Verse1() {
            .ClosingRuleWidth = 80},
       },
   };
+  // clang-format on
   return piece;
 }

@@ -2,6 +2,7 @@
 #include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse2() {
+  // clang-format off
   static const Piece piece{
       .Handle = "Tolvan",
       .Title = "Notes from the Orchard",
@@ -42,5 +43,6 @@ const verse::Piece& verse::pieces::Verse2() {
            .ClosingRuleWidth = 48},
       },
   };
+  // clang-format on
   return piece;
 }

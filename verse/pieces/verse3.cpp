@@ -2,6 +2,7 @@
 #include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse3() {
+  // clang-format off
   static const Piece piece{
       .Handle = "Brackfen",
       .Title = "Drystone Wall",
@@ -27,5 +28,6 @@ const verse::Piece& verse::pieces::Verse3() {
            .ClosingRuleWidth = 58},
       },
   };
+  // clang-format on
   return piece;
 }

@@ -3,6 +3,7 @@
 #include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse4() {
+  // clang-format off
   static const Piece piece{
       .Handle = "Tolvan",
       .Title = "A River in the Front Room",
@@ -27,5 +28,6 @@ const verse::Piece& verse::pieces::Verse4() {
            .ClosingRuleWidth = 56},
       },
   };
+  // clang-format on
   return piece;
 }

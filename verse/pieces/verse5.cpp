@@ -2,6 +2,7 @@
 #include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse5() {
+  // clang-format off
   static const Piece piece{
       .Handle = "Tolvan",
       .Title = "Pegging Out Sheets",
@@ -29,5 +30,6 @@ const verse::Piece& verse::pieces::Verse5() {
            .ClosingRuleWidth = 56},
       },
   };
+  // clang-format on
   return piece;
 }

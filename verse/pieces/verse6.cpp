@@ -2,6 +2,7 @@
 #include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse6() {
+  // clang-format off
   static const Piece piece{
       .Handle = "Mirewick",
       .Title = "After the Tone",
@@ -25,5 +26,6 @@ const verse::Piece& verse::pieces::Verse6() {
            .ClosingRuleWidth = 80},
       },
   };
+  // clang-format on
   return piece;
 }

@@ -2,6 +2,7 @@
 #include "verse/pieces.h"
 
 const verse::Piece& verse::pieces::Verse7() {
+  // clang-format off
   static const Piece piece{
       .Handle = "Brackfen",
       .Title = "The Quarryman Answers the Tide",
@@ -21,5 +22,6 @@ const verse::Piece& verse::pieces::Verse7() {
            .ClosingRuleWidth = 48},
       },
   };
+  // clang-format on
   return piece;
 }

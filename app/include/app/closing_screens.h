@@ -15,8 +15,7 @@ std::string_view SubmissionAddress();
 
 // How to send the written application file in, then the program's end with
 // exit code 0. No key is read.
-[[noreturn]] void ShowClosingInstructions(platform::Machine& machine,
-                                          std::string_view submission_address);
+[[noreturn]] void ShowClosingInstructions(platform::Machine& machine, std::string_view submission_address);
 
 // After an empty file name: "Aborted." and the program's end with exit code 0.
 [[noreturn]] void ShowAbortScreen(platform::Machine& machine);

@@ -19,7 +19,7 @@ struct FieldRow {
   std::string_view label;  // trailing spaces included: its length is the label width
   int interior_width;      // also the longest answer the line input takes
   FieldTarget target;
-  int answer = -1;         // CategoryAnswer: the slot in the category's answers
+  int answer = -1;  // CategoryAnswer: the slot in the category's answers
 
   int label_width() const { return static_cast<int>(label.size()); }
   int open_bracket_col() const { return label_width() + 1; }

@@ -21,6 +21,7 @@ struct WriteOutcome {
 // stops with EINTR instead when `stop_on_interrupt` says so (a program asked
 // to end that must not wait on a stalled reader). Not for signal handlers:
 // it may poll, and the errno it leaves is the caller's.
-WriteOutcome WriteAll(int fd, std::string_view bytes, int stall_ms = 0, bool (*stop_on_interrupt)() = nullptr);
+WriteOutcome WriteAll(int fd, std::string_view bytes, int stall_ms = 0,
+                      bool (*stop_on_interrupt)() = nullptr);
 
 }  // namespace platform

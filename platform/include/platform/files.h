@@ -49,8 +49,7 @@ class Files {
   // file name in the folder: empty, ".", "..", or holding "/" or a control
   // character, it reports "Bad file name". Failures raise the runtime's error
   // and leave the number closed.
-  void Open(std::string_view name, FileMode mode, std::int16_t number,
-            std::int16_t record_length = 128);
+  void Open(std::string_view name, FileMode mode, std::int16_t number, std::int16_t record_length = 128);
   // Like Open, but the name only ever stands for a file in the folder, never
   // for a device: a name typed by a person goes here.
   void OpenPlainFile(std::string_view name, FileMode mode, std::int16_t number,
@@ -82,8 +81,8 @@ class Files {
     std::int16_t record_length = 128;
   };
 
-  void OpenEntry(std::string_view name, FileMode mode, std::int16_t number,
-                 std::int16_t record_length, bool devices);
+  void OpenEntry(std::string_view name, FileMode mode, std::int16_t number, std::int16_t record_length,
+                 bool devices);
   Entry* Find(std::int16_t number);
   int OpenCount() const;
   void Fail(int error_number, std::string_view where);

@@ -54,7 +54,10 @@ class Screen {
   // next row unless the cursor is in column 1; text past column 80 goes on in
   // column 1 of the next row; the window scrolls below its last row.
   void Print(std::string_view text);
-  void PrintLine(std::string_view text) { Print(text); NewLine(); }
+  void PrintLine(std::string_view text) {
+    Print(text);
+    NewLine();
+  }
   void NewLine();
   // Fills the text window with spaces in the current colour; cursor to 1,1.
   void Clear();

@@ -23,7 +23,6 @@ inline constexpr std::uint8_t kDisplayBlank = 0x01;     // bit 0 of 3DAh
 
 class Vga {
  public:
-
   // The 640 x 480 timing: 800 pixel clocks a line, 525 lines a frame, at
   // 59.94 frames a second; the frame clock counts in units of 1/5994 ns so
   // that the period of 10^11 / 5994 ns stays exact.

@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "2027-01-01 00:00:00.10"},
         ClockCase{"TheEndOfFebruaryInALeapYear", At(2028, 2, 28, 23, 0, 0), 0, 3600 * kS,
                   "2028-02-29 00:00:00.00"},
-        ClockCase{"DaysOnEnd", At(2026, 12, 21, 12, 0, 0), 0, (3 * 86400 + 3600) * kS, "2026-12-24 13:00:00.00"},
+        ClockCase{"DaysOnEnd", At(2026, 12, 21, 12, 0, 0), 0, (3 * 86400 + 3600) * kS,
+                  "2026-12-24 13:00:00.00"},
         // A leap second at the start reads as :59, and the clock goes on from there.
         ClockCase{"ALeapSecondAtTheStart", At(2016, 12, 31, 23, 59, 60), 500 * kMs, 400 * kMs,
                   "2016-12-31 23:59:59.90"},

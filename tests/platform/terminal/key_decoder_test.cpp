@@ -238,7 +238,8 @@ const ReadsCase kOrdinary[] = {
     OneRead("BackspaceAsBs", "\x08", {OrdinaryKey(8)}),
     OneRead("ControlCharactersStay", "\x03\x09", {OrdinaryKey(3), OrdinaryKey(9)}),
     OneRead("CtrlAtAsThePcGivesIt", std::string(1, '\0'), {ExtendedKey(3)}),
-    OneRead("SequencesBackToBack", "\x1b[B\x1b[B\r", {ExtendedKey(scan::kDown), ExtendedKey(scan::kDown), kEnter}),
+    OneRead("SequencesBackToBack", "\x1b[B\x1b[B\r",
+            {ExtendedKey(scan::kDown), ExtendedKey(scan::kDown), kEnter}),
     OneRead("UnknownSequenceDroppedWhole", "\x1b[99~q\x1b[1;5Gr", {OrdinaryKey('q'), OrdinaryKey('r')}),
     OneRead("MouseLikeReportDropped", "\x1b[<0;10;5Mq", {OrdinaryKey('q')}),
     OneRead("ModifierOutOfRangeDropped", "\x1b[1;17Aq", {OrdinaryKey('q')}),
@@ -253,18 +254,37 @@ INSTANTIATE_TEST_SUITE_P(Ordinary, ReadByRead, ::testing::ValuesIn(kOrdinary),
 // Code page 437 for what is typed or pasted, but never the glyph of a byte
 // that is a key with a meaning of its own.
 const ReadsCase kUnicode[] = {
-    OneRead("AccentsAndShades", "\xc3\xa9\xe2\x96\x91\xc3\x87", {OrdinaryKey(130), OrdinaryKey(176), OrdinaryKey(128)}),
+    OneRead("AccentsAndShades", "\xc3\xa9\xe2\x96\x91\xc3\x87",
+            {OrdinaryKey(130), OrdinaryKey(176), OrdinaryKey(128)}),
     OneRead("SmileIsOne", "\xe2\x98\xba", {OrdinaryKey(1)}),
     OneRead("NoBreakSpaceIs255", "\xc2\xa0", {OrdinaryKey(255)}),
     OneRead("HouseIs127", "\xe2\x8c\x82", {OrdinaryKey(127)}),
-    OneRead("HeartIsNoCtrlC", "a\xe2\x99\xa5" "b", {OrdinaryKey('a'), OrdinaryKey('b')}),
-    OneRead("InverseBulletIsNoBackspace", "a\xe2\x97\x98" "b", {OrdinaryKey('a'), OrdinaryKey('b')}),
-    OneRead("CircleIsNoTab", "a\xe2\x97\x8b" "b", {OrdinaryKey('a'), OrdinaryKey('b')}),
-    OneRead("NoteIsNoEnter", "a\xe2\x99\xaa" "b", {OrdinaryKey('a'), OrdinaryKey('b')}),
-    OneRead("LeftArrowIsNoEsc", "a\xe2\x86\x90" "b", {OrdinaryKey('a'), OrdinaryKey('b')}),
+    OneRead("HeartIsNoCtrlC",
+            "a\xe2\x99\xa5"
+            "b",
+            {OrdinaryKey('a'), OrdinaryKey('b')}),
+    OneRead("InverseBulletIsNoBackspace",
+            "a\xe2\x97\x98"
+            "b",
+            {OrdinaryKey('a'), OrdinaryKey('b')}),
+    OneRead("CircleIsNoTab",
+            "a\xe2\x97\x8b"
+            "b",
+            {OrdinaryKey('a'), OrdinaryKey('b')}),
+    OneRead("NoteIsNoEnter",
+            "a\xe2\x99\xaa"
+            "b",
+            {OrdinaryKey('a'), OrdinaryKey('b')}),
+    OneRead("LeftArrowIsNoEsc",
+            "a\xe2\x86\x90"
+            "b",
+            {OrdinaryKey('a'), OrdinaryKey('b')}),
     OneRead("GlyphsNextToTheFiveStay", "\xe2\x99\xa6\xe2\x96\xa0\xe2\x99\xab\xe2\x86\x92",
             {OrdinaryKey(4), OrdinaryKey(254), OrdinaryKey(14), OrdinaryKey(26)}),
-    OneRead("UnmappableDropped", "a\xe2\x82\xac" "b", {OrdinaryKey('a'), OrdinaryKey('b')}),
+    OneRead("UnmappableDropped",
+            "a\xe2\x82\xac"
+            "b",
+            {OrdinaryKey('a'), OrdinaryKey('b')}),
     OneRead("EmojiDropped", "\xf0\x9f\x98\x80x", {OrdinaryKey('x')}),
     OneRead("BrokenUtf8Dropped", "\xc3x\x80\xffy", {OrdinaryKey('x'), OrdinaryKey('y')}),
     OneRead("OverlongFormDropped", "\xe0\x80\xa1z", {OrdinaryKey('z')}),
@@ -276,15 +296,27 @@ INSTANTIATE_TEST_SUITE_P(Unicode, ReadByRead, ::testing::ValuesIn(kUnicode),
 const ReadsCase kAlt[] = {
     OneRead("AltQ", "\x1bq", {ExtendedKey(16)}),
     OneRead("AltP", "\x1bp", {ExtendedKey(25)}),
-    OneRead("AltA", "\x1b" "a", {ExtendedKey(30)}),
+    OneRead("AltA",
+            "\x1b"
+            "a",
+            {ExtendedKey(30)}),
     OneRead("AltL", "\x1bl", {ExtendedKey(38)}),
     OneRead("AltZ", "\x1bz", {ExtendedKey(44)}),
     OneRead("AltM", "\x1bm", {ExtendedKey(50)}),
     OneRead("AltShiftMIsAltM", "\x1bM", {ExtendedKey(50)}),
     OneRead("AltLetterThenKey", "\x1bxq", {ExtendedKey(45), OrdinaryKey('q')}),
-    OneRead("Alt1", "\x1b" "1", {ExtendedKey(120)}),
-    OneRead("Alt9", "\x1b" "9", {ExtendedKey(128)}),
-    OneRead("Alt0", "\x1b" "0", {ExtendedKey(129)}),
+    OneRead("Alt1",
+            "\x1b"
+            "1",
+            {ExtendedKey(120)}),
+    OneRead("Alt9",
+            "\x1b"
+            "9",
+            {ExtendedKey(128)}),
+    OneRead("Alt0",
+            "\x1b"
+            "0",
+            {ExtendedKey(129)}),
     OneRead("AltMinus", "\x1b-", {ExtendedKey(130)}),
     OneRead("AltEquals", "\x1b=", {ExtendedKey(131)}),
     OneRead("AltShift1IsAlt1", "\x1b!", {ExtendedKey(120)}),
@@ -328,13 +360,15 @@ const ReadsCase kEscAlone[] = {
     Reads("EscAfterALetterThenEnter", {{0, "x\x1b"}, {30, "\r"}}, {OrdinaryKey('x'), kEsc, kEnter}),
     Reads("EscThenTheRestOfUp", {{0, "\x1b"}, {30, "[A"}}, {ExtendedKey(scan::kUp)}),
     Reads("EscThenTheRestOfUpInTwoReads", {{0, "\x1b"}, {10, "["}, {20, "A"}}, {ExtendedKey(scan::kUp)}),
-    Reads("EscThenBracketAndLetterAreTyped", {{0, "\x1b"}, {30, "[x"}}, {kEsc, OrdinaryKey('['), OrdinaryKey('x')}),
+    Reads("EscThenBracketAndLetterAreTyped", {{0, "\x1b"}, {30, "[x"}},
+          {kEsc, OrdinaryKey('['), OrdinaryKey('x')}),
     Reads("EscThenOAndLetterAreTyped", {{0, "\x1b"}, {30, "Ox"}}, {kEsc, OrdinaryKey('O'), OrdinaryKey('x')}),
     Reads("EscThenBracketAloneIsTyped", {{0, "\x1b"}, {30, "["}}, {kEsc, OrdinaryKey('[')}),
     Reads("EscThenBracketAndEnterAreTyped", {{0, "\x1b"}, {30, "[\r"}}, {kEsc, OrdinaryKey('['), kEnter}),
     Reads("EscThenBracketAndEscAreTyped", {{0, "\x1b"}, {30, "[\x1b"}}, {kEsc, OrdinaryKey('['), kEsc}),
     Reads("EscTwiceThenTheRestOfUp", {{0, "\x1b\x1b"}, {30, "[A"}}, {kEsc, ExtendedKey(scan::kUp)}),
-    Reads("EscTwiceThenALetterIsAltEsc", {{0, "\x1b\x1b"}, {30, "x"}}, {ExtendedKey(scan::kAltEsc), OrdinaryKey('x')}),
+    Reads("EscTwiceThenALetterIsAltEsc", {{0, "\x1b\x1b"}, {30, "x"}},
+          {ExtendedKey(scan::kAltEsc), OrdinaryKey('x')}),
     // With Esc and [ in one read, what follows is the rest of a sequence.
     Reads("EscBracketThenTheRest", {{0, "\x1b["}, {30, "1;5A"}}, {ExtendedKey(141)}),
     Reads("EscBracketThenNoKeysRestDropped", {{0, "\x1b["}, {30, "99~q"}}, {OrdinaryKey('q')}),
@@ -392,8 +426,8 @@ TEST(KeyDecoder, KeyAfterALoneEscLeavesNothingWaiting) {
 // The terminal's answer to a status request is no key, however it is cut,
 // and keys typed around it are kept.
 TEST(KeyDecoder, StatusReportsAreCountedAndGiveNoKey) {
-  const std::vector<std::vector<std::string>> cuts = {
-      {"\x1b[0n"}, {"\x1b", "[0n"}, {"\x1b[", "0n"}, {"a\x1b[0nb"}, {"\x1b[3n"}, {"\x1b[0n\x1b[0n"}};
+  const std::vector<std::vector<std::string>> cuts = {{"\x1b[0n"},   {"\x1b", "[0n"}, {"\x1b[", "0n"},
+                                                      {"a\x1b[0nb"}, {"\x1b[3n"},     {"\x1b[0n\x1b[0n"}};
   const int want_reports[] = {1, 1, 1, 1, 1, 2};
   for (std::size_t i = 0; i < cuts.size(); ++i) {
     KeyDecoder decoder;

@@ -36,9 +36,11 @@ TEST(LineRenderer, AChangePrintsTheRowsAgainFromTheFirstChangedOne) {
   LineRenderer lines;
   lines.Render(Screen({U"title", U"Alias [   ]", U"Name  [   ]"}));
   EXPECT_EQ(lines.Render(Screen({U"title", U"Alias [   ]", U"Name  [   ]"})), "");
-  EXPECT_EQ(lines.Render(Screen({U"title", U"Alias [Z  ]", U"Name  [   ]"})), "Alias [Z  ]\r\nName  [   ]\r\n");
+  EXPECT_EQ(lines.Render(Screen({U"title", U"Alias [Z  ]", U"Name  [   ]"})),
+            "Alias [Z  ]\r\nName  [   ]\r\n");
   // A new row below what was printed: only that row.
-  EXPECT_EQ(lines.Render(Screen({U"title", U"Alias [Z  ]", U"Name  [   ]", U"", U"Aborted."})), "Aborted.\r\n");
+  EXPECT_EQ(lines.Render(Screen({U"title", U"Alias [Z  ]", U"Name  [   ]", U"", U"Aborted."})),
+            "Aborted.\r\n");
 }
 
 TEST(LineRenderer, CharactersOfTheCodePageAsUtf8AndNoEscapeAtAll) {

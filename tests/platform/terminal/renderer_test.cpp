@@ -9,16 +9,16 @@
 #include "app/category_menu.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
-#include "platform/testing/scripted_backend.h"
 #include "platform/terminal/ansi_colours.h"
+#include "platform/testing/scripted_backend.h"
 #include "testsupport/pty_harness.h"
 
 namespace {
 
 using platform::CellView;
 using platform::Frame;
-using platform::Rgb;
 using platform::kStandardColours;
+using platform::Rgb;
 using platform::term::ColourDepth;
 using platform::term::Renderer;
 
@@ -95,7 +95,8 @@ void ExpectShows(const pty::VtScreen& screen, const Frame& frame, ColourDepth de
       const CellView& cell = frame.At(row, col);
       SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
       Seen want = SeenAs(cell.glyph, ShownColour(cell.fg, depth), ShownColour(cell.bg, depth), cell.blink);
-      Seen got = SeenAs(screen.Char(row, col), screen.Fg(row, col), screen.Bg(row, col), screen.Blink(row, col));
+      Seen got =
+          SeenAs(screen.Char(row, col), screen.Fg(row, col), screen.Bg(row, col), screen.Blink(row, col));
       ASSERT_EQ(got, want);
     }
   }
@@ -189,13 +190,32 @@ struct BudgetCase {
 TEST(Renderer, RealisticFramesStayWithinTheirBytes) {
   const BudgetCase cases[] = {
       {"the menu's first frame", [] { return std::vector<Frame>{AppMenu(0)}; }, false, 440},
-      {"the menu redrawn after a resize", [] { return std::vector<Frame>{AppMenu(0), AppMenu(0)}; }, true, 440},
-      {"the mark moved down", [] { return std::vector<Frame>{AppMenu(0), AppMenu(1), AppMenu(0), AppMenu(1)}; },
+      {"the menu redrawn after a resize",
+       [] {
+         return std::vector<Frame>{AppMenu(0), AppMenu(0)};
+       },
+       true, 440},
+      {"the mark moved down",
+       [] {
+         return std::vector<Frame>{AppMenu(0), AppMenu(1), AppMenu(0), AppMenu(1)};
+       },
        false, 10},
-      {"the mark moved up", [] { return std::vector<Frame>{AppMenu(0), AppMenu(1), AppMenu(0)}; }, false, 10},
+      {"the mark moved up",
+       [] {
+         return std::vector<Frame>{AppMenu(0), AppMenu(1), AppMenu(0)};
+       },
+       false, 10},
       {"the viewer's blank frame", [] { return std::vector<Frame>{BlankGraphics()}; }, false, 64},
-      {"a page cleared", [] { return std::vector<Frame>{BlankGraphics(), Page(), BlankGraphics()}; }, false, 32},
-      {"a page faded to black", [] { return std::vector<Frame>{Page(), FadedToBlack(Page())}; }, false, 32},
+      {"a page cleared",
+       [] {
+         return std::vector<Frame>{BlankGraphics(), Page(), BlankGraphics()};
+       },
+       false, 32},
+      {"a page faded to black",
+       [] {
+         return std::vector<Frame>{Page(), FadedToBlack(Page())};
+       },
+       false, 32},
   };
   for (const auto& c : cases) {
     for (ColourDepth depth : {ColourDepth::k16, ColourDepth::k256, ColourDepth::kTrue}) {
@@ -242,15 +262,37 @@ TEST(Renderer, OneChangedCellWritesAShortSequence) {
       {"same colours as the pen", ColourDepth::k256, 12, 40, {U'q', kGrey, kBlue, false}, "\x1b[12;40Hq"},
       {"a space needs no foreground", ColourDepth::k256, 3, 7, {U' ', kYellow, kBlue, false}, "\x1b[3;7H "},
       {"only an unseen colour changes", ColourDepth::k256, 4, 7, {U' ', kYellow, kBlue, true}, ""},
-      {"new foreground, 16 colours", ColourDepth::k16, 12, 40, {U'q', kYellow, kBlue, false}, "\x1b[12;40H\x1b[93mq"},
-      {"new foreground, 256 colours", ColourDepth::k256, 12, 40, {U'q', kStandardColours[6], kBlue, false},
+      {"new foreground, 16 colours",
+       ColourDepth::k16,
+       12,
+       40,
+       {U'q', kYellow, kBlue, false},
+       "\x1b[12;40H\x1b[93mq"},
+      {"new foreground, 256 colours",
+       ColourDepth::k256,
+       12,
+       40,
+       {U'q', kStandardColours[6], kBlue, false},
        "\x1b[12;40H\x1b[33mq"},
-      {"new foreground, truecolor", ColourDepth::kTrue, 12, 40, {U'q', kStandardColours[6], kBlue, false},
+      {"new foreground, truecolor",
+       ColourDepth::kTrue,
+       12,
+       40,
+       {U'q', kStandardColours[6], kBlue, false},
        "\x1b[12;40H\x1b[38;2;170;85;0mq"},
-      {"background, 256 colours", ColourDepth::k256, 1, 1, {U' ', kGrey, kStandardColours[4], false},
+      {"background, 256 colours",
+       ColourDepth::k256,
+       1,
+       1,
+       {U' ', kGrey, kStandardColours[4], false},
        "\x1b[H\x1b[41m "},
       {"blink", ColourDepth::k16, 2, 2, {U'*', kGrey, kBlue, true}, "\x1b[2;2H\x1b[5m*"},
-      {"code page glyph as UTF-8", ColourDepth::k16, 9, 1, {U'\u2591', kGrey, kBlue, false}, "\x1b[9H\xe2\x96\x91"},
+      {"code page glyph as UTF-8",
+       ColourDepth::k16,
+       9,
+       1,
+       {U'\u2591', kGrey, kBlue, false},
+       "\x1b[9H\xe2\x96\x91"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -379,39 +421,49 @@ Frame TextScreen() {
 struct SizeCase {
   const char* name;
   Frame (*frame)();
-  int rows, cols;     // the terminal
+  int rows, cols;      // the terminal
   std::string notice;  // empty: the frame is drawn
 };
 
 TEST(Renderer, AFrameLargerThanTheTerminalIsDrawnWhereWhatShowsFitsElseNamesTheSizeItNeeds) {
   const SizeCase cases[] = {
       {"an empty row 25 in 24 rows", TextScreen, 24, 80, ""},
-      {"a status line in row 25", [] {
+      {"a status line in row 25",
+       [] {
          Frame f = TextScreen();
          Print(f, 25, 1, U"status", kGrey, kStandardColours[0]);
          return f;
-       }, 24, 80, "80x25 needed, 80x24 here"},
-      {"a coloured background in row 25", [] {
+       },
+       24, 80, "80x25 needed, 80x24 here"},
+      {"a coloured background in row 25",
+       [] {
          Frame f = TextScreen();
          Print(f, 25, 70, U" ", kGrey, kBlue);
          return f;
-       }, 24, 80, "80x25 needed, 80x24 here"},
-      {"black on black in row 25", [] {
+       },
+       24, 80, "80x25 needed, 80x24 here"},
+      {"black on black in row 25",
+       [] {
          Frame f = TextScreen();
          Print(f, 25, 1, U"unseen", kStandardColours[0], kStandardColours[0]);
          return f;
-       }, 24, 80, ""},
+       },
+       24, 80, ""},
       {"a page of the viewer in 25 rows", Page, 25, 80, "80x30 needed, 80x25 here"},
-      {"the viewer's title card in 25 rows", [] {
+      {"the viewer's title card in 25 rows",
+       [] {
          Frame f = BlankGraphics();
          Print(f, 2, 27, U"Quillharbour Literature", kYellow, kStandardColours[0]);
          return f;
-       }, 25, 80, ""},
-      {"text past the right edge", [] {
+       },
+       25, 80, ""},
+      {"text past the right edge",
+       [] {
          Frame f = TextScreen();
          Print(f, 5, 70, U"right", kGrey, kStandardColours[0]);
          return f;
-       }, 25, 60, "80x25 needed, 60x25 here"},
+       },
+       25, 60, "80x25 needed, 60x25 here"},
       {"a narrow terminal: the short form", Page, 12, 14, "80x30 needed"},
       {"narrower still: the size alone", Page, 10, 6, "80x30"},
       {"a larger terminal keeps its own colours outside the frame", Menu, 40, 120, ""},

@@ -53,7 +53,8 @@ Outcome RunOnAFullTerminal(std::optional<std::chrono::milliseconds> read_after) 
     signals::SetRestoreBytes("restored");
     // Full, and still full once the line discipline has moved what it holds.
     const char nuls[256] = {};
-    for (pollfd room{display, POLLOUT, 0}; ::write(display, nuls, sizeof nuls) > 0 || ::poll(&room, 1, 20) > 0;) {
+    for (pollfd room{display, POLLOUT, 0};
+         ::write(display, nuls, sizeof nuls) > 0 || ::poll(&room, 1, 20) > 0;) {
     }
     if (::write(ready[1], "!", 1) != 1) _exit(3);
     ::raise(SIGTERM);
@@ -82,8 +83,8 @@ Outcome RunOnAFullTerminal(std::optional<std::chrono::milliseconds> read_after) 
   if (WIFSIGNALED(status)) outcome.signal = WTERMSIG(status);
   termios after{};
   ::tcgetattr(slave, &after);
-  outcome.settings_back = after.c_lflag == cooked.c_lflag && after.c_iflag == cooked.c_iflag &&
-                          after.c_oflag == cooked.c_oflag;
+  outcome.settings_back =
+      after.c_lflag == cooked.c_lflag && after.c_iflag == cooked.c_iflag && after.c_oflag == cooked.c_oflag;
   for (int fd : {master, slave, ready[0], ready[1]}) ::close(fd);
   return outcome;
 }

@@ -1,11 +1,11 @@
 #include "platform/terminal/signals.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,7 +44,7 @@ volatile bool g_deeper = true;
 }
 
 struct Outcome {
-  int signal = 0;     // what ended the child, 0 for an exit
+  int signal = 0;  // what ended the child, 0 for an exit
   int exit_code = -1;
   std::string written;  // what the child wrote to its terminal
   bool settings_back = false;
@@ -69,7 +69,8 @@ void ReadAll(int master, std::string& into) {
 // with the handlers installed over it and "restored" as the restore bytes.
 // before_install runs first, as what the program found at its start. A
 // child that stops is continued, once its terminal has been looked at.
-Outcome RunChild(const std::function<void()>& body, const std::function<void()>& before_install = [] {}) {
+Outcome RunChild(
+    const std::function<void()>& body, const std::function<void()>& before_install = [] {}) {
   int master = -1, slave = -1;
   if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return {};
   ::fcntl(master, F_SETFL, O_NONBLOCK);
@@ -133,18 +134,30 @@ TEST(Signals, ASecondStopSignalOrACrashRestoresFromTheHandlerAndDies) {
     int signal;
   };
   const Case cases[] = {
-      {"SIGTERM twice", [] { ::raise(SIGTERM); ::raise(SIGTERM); }, SIGTERM},
-      {"SIGHUP, then SIGINT", [] { ::raise(SIGHUP); ::raise(SIGINT); }, SIGINT},
+      {"SIGTERM twice",
+       [] {
+         ::raise(SIGTERM);
+         ::raise(SIGTERM);
+       },
+       SIGTERM},
+      {"SIGHUP, then SIGINT",
+       [] {
+         ::raise(SIGHUP);
+         ::raise(SIGINT);
+       },
+       SIGINT},
       {"abort", [] { ::abort(); }, SIGABRT},
       {"stack overflow", [] { (void)Deeper(0); }, kOverflowSignal},
       // Only the kernel's own SIGXFSZ, for a write past the file-size limit, is
       // taken for a failed write.
       {"SIGXFSZ sent by a process", [] { ::raise(SIGXFSZ); }, SIGXFSZ},
-      {"newer restore bytes win", [] {
+      {"newer restore bytes win",
+       [] {
          signals::SetRestoreBytes("again");
          signals::SetRestoreBytes("restored");
          ::raise(SIGILL);
-       }, SIGILL},
+       },
+       SIGILL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,14 +1,13 @@
 // The real binaries on a pseudo-terminal: what the terminal shows, and that the
 // terminal is given back on every way out.
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "testsupport/pty_harness.h"
 #include "testsupport/temp_folder.h"
@@ -25,8 +24,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using platform::Rgb;
 using platform::kStandardColours;
+using platform::Rgb;
 
 constexpr auto kWait = 5s;
 
@@ -207,7 +206,8 @@ struct JobShell {
 
   explicit JobShell(const std::string& binary, const std::string& first_line = "")
       : process({.argv = {"/bin/sh", "-c",
-                          first_line + "read go; set -m; \"$0\"; echo \"stopped $?\"; read go; fg >/dev/null; echo \"ended $?\"",
+                          first_line + "read go; set -m; \"$0\"; echo \"stopped $?\"; read go; fg "
+                                       ">/dev/null; echo \"ended $?\"",
                           binary},
                  .cwd = folder.path(),
                  .env = {}}) {}
@@ -249,7 +249,8 @@ TEST(AppTerminal, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
 
     shell.process.Send("go\r");
     ASSERT_TRUE(shell.process.WaitFor(
-        [&](const pty::VtScreen& s) { return MenuShown(s) && !s.Contains(stopped) && !s.cursor_visible(); }, kWait))
+        [&](const pty::VtScreen& s) { return MenuShown(s) && !s.Contains(stopped) && !s.cursor_visible(); },
+        kWait))
         << shell.process.raw_output();
     auto settings = shell.process.SlaveSettings();
     ASSERT_TRUE(settings);
@@ -300,7 +301,8 @@ TEST(AppTerminal, EndsAtOnceWhenTheTerminalHangsUp) {
 
 TEST(AppTerminal, ATerminalTooSmallNamesTheSizeNeededAndAResizeShowsTheScreen) {
   TempFolder folder;
-  pty::PtyProcess app({.argv = {pty::BinaryPath("app")}, .cwd = folder.path(), .rows = 12, .cols = 14, .env = {}});
+  pty::PtyProcess app(
+      {.argv = {pty::BinaryPath("app")}, .cwd = folder.path(), .rows = 12, .cols = 14, .env = {}});
   // Too narrow for the whole line: the size needed alone, in the middle.
   ASSERT_TRUE(app.WaitFor([](const pty::VtScreen& s) { return s.RowUtf8(6) == " 80x25 needed "; }, kWait))
       << app.raw_output();
@@ -328,7 +330,8 @@ TEST(AppTerminal, ATerminalTooSmallNamesTheSizeNeededAndAResizeShowsTheScreen) {
                RowStarts(s, 11, ":\u2219");
       },
       kWait))
-      << app.screen().RowUtf8(4) << "\n" << app.screen().RowUtf8(11);
+      << app.screen().RowUtf8(4) << "\n"
+      << app.screen().RowUtf8(11);
 }
 
 // A stalled link: the terminal's queue is full and nobody reads it. A stop
@@ -359,9 +362,10 @@ TEST(AppTerminal, AStopSignalEndsItWhileNobodyReads) {
 TEST(AppTerminal, RedirectedOutputDrawsOnTheTerminalAndTheConsoleWritesTheFile) {
   TempFolder folder;
   std::string out = folder.path() + "/out.txt";
-  pty::PtyProcess app({.argv = {"/bin/sh", "-c", "\"$0\" > \"$1\"; echo \"done $?\"", pty::BinaryPath("app"), out},
-                       .cwd = folder.path(),
-                       .env = {}});
+  pty::PtyProcess app(
+      {.argv = {"/bin/sh", "-c", "\"$0\" > \"$1\"; echo \"done $?\"", pty::BinaryPath("app"), out},
+       .cwd = folder.path(),
+       .env = {}});
   ASSERT_TRUE(app.WaitFor(MenuShown, kWait)) << app.raw_output();
   app.Send("\r");
   ASSERT_TRUE(app.WaitForText("Ansi Application", kWait)) << app.raw_output();
@@ -387,9 +391,10 @@ TEST(AppTerminal, RedirectedOutputShowsTheErrorReportOnTheTerminal) {
   TempFolder folder;
   std::filesystem::create_directory(folder.path() + "/APP");
   std::string out = folder.path() + "/out.txt";
-  pty::PtyProcess app({.argv = {"/bin/sh", "-c", "\"$0\" > \"$1\"; echo \"done $?\"", pty::BinaryPath("app"), out},
-                       .cwd = folder.path(),
-                       .env = {}});
+  pty::PtyProcess app(
+      {.argv = {"/bin/sh", "-c", "\"$0\" > \"$1\"; echo \"done $?\"", pty::BinaryPath("app"), out},
+       .cwd = folder.path(),
+       .env = {}});
   ASSERT_TRUE(app.WaitFor(MenuShown, kWait)) << app.raw_output();
   app.Send("\x1b");
   ASSERT_TRUE(app.WaitForText("Please select a filename", kWait)) << app.raw_output();
@@ -404,7 +409,8 @@ TEST(AppTerminal, RedirectedOutputShowsTheErrorReportOnTheTerminal) {
 TEST(AppWithoutATerminal, RedirectedOutputDrawsNoDisplay) {
   TempFolder folder;
   const std::string out = folder.path() + "/out.txt";
-  EXPECT_EQ(pty::RunWithoutTerminal("printf '\\033\\r' | " + pty::BinaryPath("app") + " > " + out + " 2>&1"), 0);
+  EXPECT_EQ(pty::RunWithoutTerminal("printf '\\033\\r' | " + pty::BinaryPath("app") + " > " + out + " 2>&1"),
+            0);
   std::string bytes;
   ASSERT_TRUE(testsupport::ReadFileIn(folder.path(), "out.txt", bytes));
   EXPECT_EQ(bytes.find("\x1b["), std::string::npos) << bytes;
@@ -425,8 +431,10 @@ TEST(AppTerminal, KeysFromAPipeAndTheEndOfInput) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     std::string command = std::string(c.input) + " \"$0\"; echo \"status $?\"";
-    if (std::string_view(c.input).front() == '<') command = "\"$0\" " + std::string(c.input) + "; echo \"status $?\"";
-    pty::PtyProcess app({.argv = {"/bin/sh", "-c", command, pty::BinaryPath("app")}, .cwd = folder.path(), .env = {}});
+    if (std::string_view(c.input).front() == '<')
+      command = "\"$0\" " + std::string(c.input) + "; echo \"status $?\"";
+    pty::PtyProcess app(
+        {.argv = {"/bin/sh", "-c", command, pty::BinaryPath("app")}, .cwd = folder.path(), .env = {}});
     ASSERT_TRUE(app.WaitForText("status " + std::to_string(c.exit_code), kWait)) << app.raw_output();
     EXPECT_TRUE(app.screen().Contains(c.shown));
   }
@@ -434,14 +442,16 @@ TEST(AppTerminal, KeysFromAPipeAndTheEndOfInput) {
 
 TEST(AppTerminal, A24RowTerminalShowsTheMenuThatLeavesRow25Empty) {
   TempFolder folder;
-  pty::PtyProcess app({.argv = {pty::BinaryPath("app")}, .cwd = folder.path(), .rows = 24, .cols = 80, .env = {}});
+  pty::PtyProcess app(
+      {.argv = {pty::BinaryPath("app")}, .cwd = folder.path(), .rows = 24, .cols = 80, .env = {}});
   ASSERT_TRUE(app.WaitFor(MenuShown, kWait)) << app.raw_output();
   EXPECT_EQ(app.raw_output().find("needed"), std::string::npos);
 }
 
 TEST(VerseTerminal, A25RowTerminalNamesTheSizeNeededUntilItGrows) {
   TempFolder folder;
-  pty::PtyProcess verse({.argv = {pty::BinaryPath("verse1")}, .cwd = folder.path(), .rows = 25, .cols = 80, .env = {}});
+  pty::PtyProcess verse(
+      {.argv = {pty::BinaryPath("verse1")}, .cwd = folder.path(), .rows = 25, .cols = 80, .env = {}});
   const std::string line = std::string(28, ' ') + "80x30 needed, 80x25 here" + std::string(28, ' ');
   ASSERT_TRUE(verse.WaitFor([&](const pty::VtScreen& s) { return s.RowUtf8(13) == line; }, kWait))
       << verse.raw_output();
@@ -460,9 +470,10 @@ TEST(VerseTerminal, TheScreenFromBeforeComesBackOnASignal) {
     SCOPED_TRACE(strsignal(signo));
     TempFolder folder;
     auto started = std::chrono::steady_clock::now();
-    pty::PtyProcess verse({.argv = {"/bin/sh", "-c", "printf 'before\\r\\n'; exec \"$0\"", pty::BinaryPath("verse1")},
-                           .cwd = folder.path(),
-                           .env = {}});
+    pty::PtyProcess verse(
+        {.argv = {"/bin/sh", "-c", "printf 'before\\r\\n'; exec \"$0\"", pty::BinaryPath("verse1")},
+         .cwd = folder.path(),
+         .env = {}});
     ASSERT_TRUE(verse.WaitFor([](const pty::VtScreen& s) { return s.alternate(); }, kWait));
     ASSERT_TRUE(verse.WaitForText("Literature", kWait));
     EXPECT_FALSE(verse.screen().cursor_visible()) << "the graphics mode shows no text cursor";

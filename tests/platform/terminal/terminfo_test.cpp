@@ -98,21 +98,51 @@ TEST_P(ParseTerminfoCase, ReadsColoursAndCursorAddress) {
 INSTANTIATE_TEST_SUITE_P(
     Terminfo, ParseTerminfoCase,
     ::testing::Values(
-        ParseCase{"colour_terminal", {kMagic16, "xt|colour", 2, NumbersWithColours(256), StringsWithCursor(0), kCupTable}, 256, true},
-        ParseCase{"numbers_of_32_bits", {kMagic32, "xt|direct", 2, NumbersWithColours(0x1000000), StringsWithCursor(0), kCupTable}, 0x1000000, true},
-        ParseCase{"names_and_booleans_of_odd_length_pad_to_even", {kMagic16, "ab", 0, NumbersWithColours(8), StringsWithCursor(0), kCupTable}, 8, true},
-        ParseCase{"even_length_has_no_pad", {kMagic16, "abc", 0, NumbersWithColours(16), StringsWithCursor(0), kCupTable}, 16, true},
-        ParseCase{"colours_absent", {kMagic16, "vt", 2, NumbersWithColours(kAbsent), StringsWithCursor(0), kCupTable}, -1, true},
-        ParseCase{"colours_cancelled", {kMagic16, "vt", 2, NumbersWithColours(kCancelled), StringsWithCursor(0), kCupTable}, -1, true},
-        ParseCase{"too_few_numbers_to_hold_colours", {kMagic16, "vt", 2, std::vector<int>(13, 80), StringsWithCursor(0), kCupTable}, -1, true},
-        ParseCase{"no_cursor_address", {kMagic16, "dumb", 1, {80}, StringsWithCursor(kAbsent), "\a"}, -1, false},
-        ParseCase{"cursor_address_cancelled", {kMagic16, "dumb", 1, {80}, StringsWithCursor(kCancelled), "\a"}, -1, false},
-        ParseCase{"too_few_strings_to_hold_cursor_address", {kMagic16, "dumb", 1, {80}, {0, 0}, "\a"}, -1, false},
-        ParseCase{"cursor_address_past_the_table", {kMagic16, "odd", 1, {80}, StringsWithCursor(9), "\a"}, -1, false}),
+        ParseCase{"colour_terminal",
+                  {kMagic16, "xt|colour", 2, NumbersWithColours(256), StringsWithCursor(0), kCupTable},
+                  256,
+                  true},
+        ParseCase{"numbers_of_32_bits",
+                  {kMagic32, "xt|direct", 2, NumbersWithColours(0x1000000), StringsWithCursor(0), kCupTable},
+                  0x1000000,
+                  true},
+        ParseCase{"names_and_booleans_of_odd_length_pad_to_even",
+                  {kMagic16, "ab", 0, NumbersWithColours(8), StringsWithCursor(0), kCupTable},
+                  8,
+                  true},
+        ParseCase{"even_length_has_no_pad",
+                  {kMagic16, "abc", 0, NumbersWithColours(16), StringsWithCursor(0), kCupTable},
+                  16,
+                  true},
+        ParseCase{"colours_absent",
+                  {kMagic16, "vt", 2, NumbersWithColours(kAbsent), StringsWithCursor(0), kCupTable},
+                  -1,
+                  true},
+        ParseCase{"colours_cancelled",
+                  {kMagic16, "vt", 2, NumbersWithColours(kCancelled), StringsWithCursor(0), kCupTable},
+                  -1,
+                  true},
+        ParseCase{"too_few_numbers_to_hold_colours",
+                  {kMagic16, "vt", 2, std::vector<int>(13, 80), StringsWithCursor(0), kCupTable},
+                  -1,
+                  true},
+        ParseCase{
+            "no_cursor_address", {kMagic16, "dumb", 1, {80}, StringsWithCursor(kAbsent), "\a"}, -1, false},
+        ParseCase{"cursor_address_cancelled",
+                  {kMagic16, "dumb", 1, {80}, StringsWithCursor(kCancelled), "\a"},
+                  -1,
+                  false},
+        ParseCase{
+            "too_few_strings_to_hold_cursor_address", {kMagic16, "dumb", 1, {80}, {0, 0}, "\a"}, -1, false},
+        ParseCase{"cursor_address_past_the_table",
+                  {kMagic16, "odd", 1, {80}, StringsWithCursor(9), "\a"},
+                  -1,
+                  false}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Terminfo, RefusesWhatIsNotAnEntry) {
-  const std::string good = Compile({kMagic16, "xt", 2, NumbersWithColours(256), StringsWithCursor(0), kCupTable});
+  const std::string good =
+      Compile({kMagic16, "xt", 2, NumbersWithColours(256), StringsWithCursor(0), kCupTable});
   ASSERT_TRUE(ParseTerminfo(good));
   struct Bad {
     const char* name;
@@ -143,10 +173,11 @@ platform::term::EnvironmentLookup LookupIn(const Environment& env) {
 }
 
 TEST(Terminfo, FoldersComeInTheOrderTheyAreSearched) {
-  const Environment everything = {{"TERMINFO", "/own"}, {"HOME", "/home/zed"}, {"TERMINFO_DIRS", "/one::/two"}};
+  const Environment everything = {
+      {"TERMINFO", "/own"}, {"HOME", "/home/zed"}, {"TERMINFO_DIRS", "/one::/two"}};
   EXPECT_EQ(TerminfoFolders(LookupIn(everything)),
-            (std::vector<std::string>{"/own", "/home/zed/.terminfo", "/one", "/two", "/etc/terminfo", "/lib/terminfo",
-                                      "/usr/share/terminfo"}));
+            (std::vector<std::string>{"/own", "/home/zed/.terminfo", "/one", "/two", "/etc/terminfo",
+                                      "/lib/terminfo", "/usr/share/terminfo"}));
   const Environment nothing;
   EXPECT_EQ(TerminfoFolders(LookupIn(nothing)),
             (std::vector<std::string>{"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"}));
@@ -154,12 +185,15 @@ TEST(Terminfo, FoldersComeInTheOrderTheyAreSearched) {
 
 TEST(Terminfo, FindsTheEntryInTheFirstFolderThatHoldsOne) {
   testsupport::TempFolder own, listed;
-  auto install = [](const std::string& folder, const std::string& sub, const std::string& name, const std::string& bytes) {
+  auto install = [](const std::string& folder, const std::string& sub, const std::string& name,
+                    const std::string& bytes) {
     std::filesystem::create_directories(folder + "/" + sub);
     testsupport::WriteFileIn(folder + "/" + sub, name, bytes);
   };
-  const std::string eight = Compile({kMagic16, "qh", 2, NumbersWithColours(8), StringsWithCursor(0), kCupTable});
-  const std::string two = Compile({kMagic16, "qh", 2, NumbersWithColours(2), StringsWithCursor(0), kCupTable});
+  const std::string eight =
+      Compile({kMagic16, "qh", 2, NumbersWithColours(8), StringsWithCursor(0), kCupTable});
+  const std::string two =
+      Compile({kMagic16, "qh", 2, NumbersWithColours(2), StringsWithCursor(0), kCupTable});
   install(own.path(), "q", "qh-first", eight);
   install(listed.path(), "q", "qh-first", two);
   // Under the first letter's number in hex, as on systems whose names ignore case.

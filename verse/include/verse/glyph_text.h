@@ -17,8 +17,7 @@
 namespace verse {
 
 // Opens the glyph file `name` for random access by record under `file_number`.
-void OpenGlyphFile(platform::Machine& machine, const platform::Text& name,
-                   const std::int16_t& file_number);
+void OpenGlyphFile(platform::Machine& machine, const platform::Text& name, const std::int16_t& file_number);
 
 // Draws `text` from the glyph file open under `file_number`, its first glyph's
 // top left pixel at (x, y), in `colour`. Every record is read from the file
@@ -26,7 +25,6 @@ void OpenGlyphFile(platform::Machine& machine, const platform::Text& name,
 // pixels, 0 bits leave them as they are, and what falls off the screen is not
 // drawn.
 void DrawGlyphString(platform::Machine& machine, const platform::Text& text, const std::int16_t& x,
-                     const std::int16_t& y, const std::int16_t& colour,
-                     const std::int16_t& file_number);
+                     const std::int16_t& y, const std::int16_t& colour, const std::int16_t& file_number);
 
 }  // namespace verse

@@ -11,7 +11,7 @@ namespace platform::term {
 
 // ANSI colour n (black, red, green, yellow, blue, magenta, cyan, white, then
 // the bright forms) is PC colour kAnsiToPc[n].
-inline constexpr std::array<std::uint8_t, 16> kAnsiToPc = {0, 4, 2, 6, 1, 5, 3, 7,
+inline constexpr std::array<std::uint8_t, 16> kAnsiToPc = {0, 4,  2,  6,  1, 5,  3,  7,
                                                            8, 12, 10, 14, 9, 13, 11, 15};
 
 // The levels of one axis of the 256-colour cube.
@@ -23,7 +23,8 @@ constexpr Rgb IndexedColour(int index) {
   if (index < 16) return kStandardColours[kAnsiToPc[static_cast<std::size_t>(index)]];
   if (index < 232) {
     int i = index - 16;
-    return Rgb{kCubeLevels[static_cast<std::size_t>(i / 36)], kCubeLevels[static_cast<std::size_t>(i / 6 % 6)],
+    return Rgb{kCubeLevels[static_cast<std::size_t>(i / 36)],
+               kCubeLevels[static_cast<std::size_t>(i / 6 % 6)],
                kCubeLevels[static_cast<std::size_t>(i % 6)]};
   }
   auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));

@@ -84,7 +84,7 @@ class OutputQueue {
 
   Writer writer_;
   Renderer renderer_;
-  std::string bytes_;  // bytes not yet taken
+  std::string bytes_;     // bytes not yet taken
   bool started_ = false;  // the terminal took the start of bytes_'s run
   std::optional<Frame> frame_;
   bool frame_asks_ = false;  // the frame kept back asks for an answer

@@ -116,9 +116,9 @@ class TerminalBackend final : public Backend {
   OutputQueue output_;
   std::uint64_t leave_mark_ = 0;  // where the bytes that leave the alternate screen end
   bool alternate_ = false;
-  bool wrote_ = false;          // anything at all went to the terminal
-  bool normal_drawn_ = false;   // a frame is on the normal screen
-  bool skip_blank_ = true;      // a blank text frame would only wipe what the terminal shows
+  bool wrote_ = false;         // anything at all went to the terminal
+  bool normal_drawn_ = false;  // a frame is on the normal screen
+  bool skip_blank_ = true;     // a blank text frame would only wipe what the terminal shows
   bool input_ended_ = false;
   bool output_gone_ = false;
   bool restored_ = false;

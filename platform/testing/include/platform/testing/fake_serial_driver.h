@@ -19,7 +19,7 @@ class FakeSerialDriver final : public SerialDriver {
   std::deque<std::uint8_t> received;  // bytes the caller has sent
   // Answers for WriteByte, used from the front; when empty every write succeeds.
   std::deque<std::int16_t> write_answers;
-  std::vector<std::uint8_t> sent;     // bytes that went out successfully
+  std::vector<std::uint8_t> sent;  // bytes that went out successfully
   std::vector<Call> calls;
   int write_attempts = 0;
   int close_count = 0;

@@ -19,8 +19,9 @@ struct MachineRig {
   ScriptedBackend backend;
   Machine machine;
 
-
-  std::string PathOf(std::string_view disk_name) const { return testsupport::PathIn(backend.folder(), disk_name); }
+  std::string PathOf(std::string_view disk_name) const {
+    return testsupport::PathIn(backend.folder(), disk_name);
+  }
   std::optional<std::string> ReadFile(std::string_view disk_name) const {
     std::string bytes;
     if (!testsupport::ReadFileIn(backend.folder(), disk_name, bytes)) return std::nullopt;
