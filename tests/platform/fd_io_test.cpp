@@ -10,33 +10,12 @@
 #include <cerrno>
 #include <string>
 
+#include "testsupport/pipe.h"
+
 namespace platform {
 namespace {
 
-struct Pipe {
-  Pipe() {
-    int fds[2] = {-1, -1};
-    if (::pipe(fds) == 0) {
-      read_fd = fds[0];
-      write_fd = fds[1];
-    }
-  }
-  ~Pipe() {
-    if (read_fd >= 0) ::close(read_fd);
-    if (write_fd >= 0) ::close(write_fd);
-  }
-  std::string ReadAll() const {
-    std::string bytes;
-    char buffer[4096];
-    ::fcntl(read_fd, F_SETFL, O_NONBLOCK);
-    for (ssize_t got; (got = ::read(read_fd, buffer, sizeof buffer)) > 0;) {
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return bytes;
-  }
-  int read_fd = -1;
-  int write_fd = -1;
-};
+using testsupport::Pipe;
 
 TEST(WriteAll, WritesEveryByte) {
   Pipe pipe;

@@ -13,14 +13,7 @@
 #include <functional>
 #include <string>
 
-// GCC names the address sanitizer one way, clang another.
-#if defined(__SANITIZE_ADDRESS__)
-#define QH_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QH_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include "testsupport/sanitizers.h"
 
 namespace {
 

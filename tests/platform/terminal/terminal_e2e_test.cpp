@@ -10,16 +10,8 @@
 #include <string>
 
 #include "testsupport/pty_harness.h"
+#include "testsupport/sanitizers.h"
 #include "testsupport/temp_folder.h"
-
-// GCC names the address sanitizer one way, clang another.
-#if defined(__SANITIZE_ADDRESS__)
-#define QH_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QH_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 

@@ -9,32 +9,12 @@
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/terminal/terminal_backend.h"
+#include "testsupport/pipe.h"
 
 namespace platform::term {
 namespace {
 
-struct Pipe {
-  Pipe() {
-    int fds[2] = {-1, -1};
-    if (::pipe(fds) == 0) {
-      read_fd = fds[0];
-      write_fd = fds[1];
-    }
-  }
-  ~Pipe() {
-    CloseWrite();
-    if (read_fd >= 0) ::close(read_fd);
-  }
-  void Write(std::string_view bytes) const {
-    ASSERT_EQ(::write(write_fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void CloseWrite() {
-    if (write_fd >= 0) ::close(write_fd);
-    write_fd = -1;
-  }
-  int read_fd = -1;
-  int write_fd = -1;
-};
+using testsupport::Pipe;
 
 // Keys from a pipe, the display to a pipe nobody reads: no terminal at all.
 struct PipedBackend {
@@ -46,7 +26,7 @@ struct PipedBackend {
 
 TEST(TerminalInput, AWaitEndsForAKeyAndHandsItOn) {
   PipedBackend piped;
-  piped.input.Write("a");
+  ASSERT_TRUE(piped.input.Write("a"));
   piped.backend.WaitForInput(piped.keys, std::nullopt, -1);
   EXPECT_EQ(piped.keys.Pop(), "a");
 }
@@ -54,7 +34,7 @@ TEST(TerminalInput, AWaitEndsForAKeyAndHandsItOn) {
 TEST(TerminalInput, AWaitEndsWhenTheCallersLineHasSomethingToReport) {
   PipedBackend piped;
   Pipe line;
-  line.Write("x");
+  ASSERT_TRUE(line.Write("x"));
   piped.backend.WaitForInput(piped.keys, std::nullopt, line.read_fd);
   EXPECT_TRUE(piped.keys.empty());
 }
@@ -69,7 +49,7 @@ TEST(TerminalInput, AWaitOfNoTimeEndsAtOnceWithoutAKey) {
 
 TEST(TerminalInput, TheEndOfInputEndsTheProgramOnceItsKeysAreRead) {
   PipedBackend piped;
-  piped.input.Write("q");
+  ASSERT_TRUE(piped.input.Write("q"));
   piped.input.CloseWrite();
   piped.backend.WaitForInput(piped.keys, std::nullopt, -1);
   EXPECT_EQ(piped.keys.Pop(), "q");
