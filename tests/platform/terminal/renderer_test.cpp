@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/category_menu.h"
 #include "platform/cp437.h"
-#include "platform/machine.h"
 #include "platform/terminal/ansi_colours.h"
-#include "platform/testing/scripted_backend.h"
+#include "testsupport/frame_check.h"
 #include "testsupport/pty_harness.h"
 
 namespace {
@@ -57,50 +55,7 @@ Frame Menu() {
   return frame;
 }
 
-// A cell as a person sees it: a blank (a space, or a glyph in the colour of
-// its background) shows only its background.
-struct Seen {
-  char32_t glyph;
-  Rgb fg, bg;
-  bool blink;
-  bool operator==(const Seen&) const = default;
-};
-
-void PrintTo(const Seen& seen, std::ostream* os) {
-  std::string glyph;
-  platform::AppendUtf8(glyph, seen.glyph);
-  *os << "'" << glyph << "' " << int{seen.fg.r} << "," << int{seen.fg.g} << "," << int{seen.fg.b} << " on "
-      << int{seen.bg.r} << "," << int{seen.bg.g} << "," << int{seen.bg.b} << (seen.blink ? " blinking" : "");
-}
-
-Seen SeenAs(char32_t glyph, Rgb fg, Rgb bg, bool blink) {
-  if (glyph == U' ' || glyph == U'\u00A0' || fg == bg) return Seen{U' ', {}, bg, false};
-  return Seen{glyph, fg, bg, blink};
-}
-
-// The colour a terminal shows for a colour of the frame at the depth.
-Rgb ShownColour(Rgb rgb, ColourDepth depth) {
-  if (depth == ColourDepth::kTrue) return rgb;
-  Renderer probe(depth);
-  Frame one = Blank(1, 1, rgb);
-  pty::VtScreen vt(1, 1);
-  vt.Feed(probe.Render(one));
-  return vt.Bg(1, 1);
-}
-
-// What a person sees of the frame on a terminal that interprets the bytes.
-void ExpectShows(const pty::VtScreen& screen, const Frame& frame, ColourDepth depth) {
-  for (int row = 1; row <= std::min(frame.rows, screen.rows()); ++row) {
-    for (int col = 1; col <= std::min(frame.cols, screen.cols()); ++col) {
-      const CellView& cell = frame.At(row, col);
-      SCOPED_TRACE("row " + std::to_string(row) + " col " + std::to_string(col));
-      Seen want = SeenAs(cell.glyph, ShownColour(cell.fg, depth), ShownColour(cell.bg, depth), cell.blink);
-      Seen got =
-          SeenAs(screen.Char(row, col), screen.Fg(row, col), screen.Bg(row, col), screen.Blink(row, col));
-      ASSERT_EQ(got, want);
-    }
-  }
-}
+using testsupport::ExpectShows;
 
 TEST(Renderer, EveryDepthShowsTheFramesItIsGiven) {
   for (ColourDepth depth : {ColourDepth::k16, ColourDepth::k256, ColourDepth::kTrue}) {
@@ -139,17 +94,6 @@ TEST(Renderer, EveryDepthShowsTheFramesItIsGiven) {
   }
 }
 
-// The menu as the application draws it, with the mark moved down so often.
-Frame AppMenu(int downs) {
-  platform::ScriptedBackend backend;
-  platform::Machine machine{backend, "app"};
-  machine.screen().SetCursorVisible(false);  // as the application door does
-  for (int i = 0; i < downs; ++i) backend.QueueKey(platform::ExtendedKey(platform::scan::kDown));
-  backend.QueueKey("\x1b");
-  app::RunCategoryMenu(machine);
-  return machine.ComposeFrame();
-}
-
 // The viewer's 80x30 graphics screen, blank.
 Frame BlankGraphics() {
   Frame frame = Blank(30, 80, kStandardColours[0]);
@@ -184,27 +128,10 @@ struct BudgetCase {
   std::size_t max_bytes;
 };
 
-// Frames send what a person sees, no more: at most 0.6 of what a classic
-// curses library sends for the menu, a clear for a blank or black screen,
-// a few bytes for a mark move.
+// Frames send what a person sees, no more: a clear for a blank or black
+// screen. (The application's menu has its own budget, with its tests.)
 TEST(Renderer, RealisticFramesStayWithinTheirBytes) {
   const BudgetCase cases[] = {
-      {"the menu's first frame", [] { return std::vector<Frame>{AppMenu(0)}; }, false, 440},
-      {"the menu redrawn after a resize",
-       [] {
-         return std::vector<Frame>{AppMenu(0), AppMenu(0)};
-       },
-       true, 440},
-      {"the mark moved down",
-       [] {
-         return std::vector<Frame>{AppMenu(0), AppMenu(1), AppMenu(0), AppMenu(1)};
-       },
-       false, 10},
-      {"the mark moved up",
-       [] {
-         return std::vector<Frame>{AppMenu(0), AppMenu(1), AppMenu(0)};
-       },
-       false, 10},
       {"the viewer's blank frame", [] { return std::vector<Frame>{BlankGraphics()}; }, false, 64},
       {"a page cleared",
        [] {
@@ -220,19 +147,7 @@ TEST(Renderer, RealisticFramesStayWithinTheirBytes) {
   for (const auto& c : cases) {
     for (ColourDepth depth : {ColourDepth::k16, ColourDepth::k256, ColourDepth::kTrue}) {
       SCOPED_TRACE(std::string(c.name) + ", depth " + std::to_string(static_cast<int>(depth)));
-      std::vector<Frame> frames = c.frames();
-      const int rows = frames.back().rows;
-      Renderer renderer(depth);
-      renderer.SetTerminalSize(rows, 80);
-      pty::VtScreen screen(rows, 80);
-      std::string bytes;
-      for (const Frame& frame : frames) {
-        if (&frame == &frames.back() && c.resized_before_last) renderer.Invalidate();
-        bytes = renderer.Render(frame);
-        screen.Feed(bytes);
-      }
-      ExpectShows(screen, frames.back(), depth);
-      EXPECT_LE(bytes.size(), c.max_bytes) << ::testing::PrintToString(bytes);
+      testsupport::ExpectWithinBytes(c.frames(), depth, c.resized_before_last, c.max_bytes);
     }
   }
 }
