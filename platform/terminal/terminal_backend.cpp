@@ -52,8 +52,8 @@ bool IsDumb(const char* term) { return term != nullptr && std::string_view(term)
 bool ShowsColours(const char* term) { return term != nullptr && *term != '\0' && !IsDumb(term); }
 
 bool SameDevice(int a, int b) {
-  struct stat sa {
-  }, sb{};
+  struct stat sa = {};
+  struct stat sb = {};
   return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
 }
 

@@ -40,8 +40,8 @@ TEST(WriteAll, AFullNonBlockingDescriptorStopsItWithEagainAndWhatWent) {
 }
 
 TEST(WriteAll, TheOtherSideGoneStopsItWithItsErrno) {
-  struct sigaction ignore {
-  }, previous{};
+  struct sigaction ignore = {};
+  struct sigaction previous = {};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &previous);
   Pipe pipe;
