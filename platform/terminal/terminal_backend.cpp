@@ -34,6 +34,8 @@ constexpr int kMaxReadsPerPump = 16;
 constexpr int kEndFlushMs = 500;
 constexpr int kStopFlushMs = 300;
 constexpr int kReportWaitMs = 200;
+// How long the end waits for the answer to the last status request.
+constexpr int kLateAnswerMs = 100;
 // Cancels a sequence that a terminal got only the start of.
 constexpr std::string_view kCancelSequence = "\x18";
 // How long a write waits for room on a descriptor that someone made
@@ -163,7 +165,11 @@ TerminalBackend::~TerminalBackend() {
 void TerminalBackend::Restore() {
   if (restored_) return;
   restored_ = true;
+  const bool answer_due = output_.awaiting_answer();
   FinishOutput(signals::StopSignal() != 0 ? kStopFlushMs : kEndFlushMs);
+  // An answer to a status request that came after the end would be read by
+  // the shell as typed: it is taken here, if it comes soon.
+  if (answer_due) TakeLateAnswer(kLateAnswerMs);
   UpdateRestoreBytes();
   signals::RestoreTerminal();
   signals::Uninstall();
@@ -177,6 +183,18 @@ void TerminalBackend::Restore() {
   }
   WriteWithin(fd, line, kReportWaitMs);
   ::close(fd);
+}
+
+void TerminalBackend::TakeLateAnswer(int wait_ms) {
+  if (!stdin_tty_ || input_ended_) return;
+  const std::int64_t until_ms = NowMs() + wait_ms;
+  const std::uint64_t answers_before = answers_;
+  for (std::int64_t left_ms = wait_ms; left_ms > 0; left_ms = until_ms - NowMs()) {
+    pollfd pfd{in_fd_, POLLIN, 0};
+    if (::poll(&pfd, 1, static_cast<int>(left_ms)) <= 0) return;
+    ReadInput();
+    if (answers_ != answers_before || input_ended_) return;
+  }
 }
 
 std::int64_t TerminalBackend::NowMs() const { return MonotonicNs() / 1'000'000; }
@@ -275,7 +293,10 @@ bool TerminalBackend::ReadInput() {
       break;
     }
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)), NowMs(), decoded_);
-    if (decoder_.TakeStatusReports() > 0) output_.Answered();
+    if (decoder_.TakeStatusReports() > 0) {
+      ++answers_;
+      output_.Answered();
+    }
     any = true;
     // A read that did not fill the buffer took all there was.
     if (static_cast<std::size_t>(got) < sizeof buffer) break;

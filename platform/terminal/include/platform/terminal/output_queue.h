@@ -49,6 +49,8 @@ class OutputQueue {
   // No more waiting for answers (the program ends): a frame kept back for
   // one goes with the next Flush.
   void StopAsking();
+  // A status request went out and its answer has not come.
+  bool awaiting_answer() const { return asked_at_ms_.has_value(); }
   // When a frame kept back for an answer goes without it; nothing when none
   // waits for one.
   std::optional<std::int64_t> answer_deadline_ms() const;

@@ -89,6 +89,8 @@ class TerminalBackend final : public Backend {
   // program asked to stop sends only the rest of what the terminal got a
   // part of. What is left then is given up.
   void FinishOutput(int wait_ms);
+  // Reads input for up to wait_ms until the answer to a status request comes.
+  void TakeLateAnswer(int wait_ms);
   // Sleeps, sending output meanwhile as the display takes it.
   void PauseFor(std::int64_t ns);
   std::string RenderFrame(const Frame& frame);
@@ -120,6 +122,7 @@ class TerminalBackend final : public Backend {
   bool normal_drawn_ = false;  // a frame is on the normal screen
   bool skip_blank_ = true;     // a blank text frame would only wipe what the terminal shows
   bool input_ended_ = false;
+  std::uint64_t answers_ = 0;  // status reports the terminal sent
   bool output_gone_ = false;
   bool restored_ = false;
   std::string report_;
