@@ -1,6 +1,7 @@
 #include "platform/terminal/signals.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <time.h>
@@ -105,12 +106,26 @@ void DieOf(int signo) {
   errno = saved_errno;
 }
 
+// The wake pipe: a handler that notes something for the program writes a
+// byte to it, and the program's wait polls its other end. A flag alone could
+// be set just after the program looked and just before it began to wait.
+int g_wake[2] = {-1, -1};
+
+void Wake() {
+  if (g_wake[1] < 0) return;
+  int saved_errno = errno;
+  const char byte = 1;
+  [[maybe_unused]] ssize_t ignored = ::write(g_wake[1], &byte, 1);  // a full pipe wakes already
+  errno = saved_errno;
+}
+
 void OnStop(int signo) {
   if (g_state.stop_signal != 0) {
     DieOf(signo);  // asked twice: the program does not get to unwind
     return;
   }
   g_state.stop_signal = signo;
+  Wake();
 }
 
 void OnFatal(int signo) { DieOf(signo); }
@@ -146,12 +161,14 @@ void OnSuspend(int signo) {
   ::sigprocmask(SIG_BLOCK, &just, nullptr);
   ::sigaction(signo, &mine, nullptr);
   if (gave_back) g_state.resumed = 1;
+  Wake();
   errno = saved_errno;
 }
 
 void OnNotice(int signo) {
   if (signo == SIGWINCH) g_state.resized = 1;
   if (signo == SIGCONT) g_state.continued = 1;
+  Wake();
 }
 
 struct Handler {
@@ -187,6 +204,8 @@ void PutBack(const std::array<int, N>& signos) {
 }  // namespace
 
 void Install(int tty_fd, const termios* settings, int out_fd) {
+  // One pipe for the life of the process, made before any handler may write.
+  if (g_wake[0] < 0 && ::pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
   g_state.tty_fd = tty_fd;
   g_state.out_fd = out_fd;
   g_state.have_settings = settings != nullptr;
@@ -253,6 +272,15 @@ void RestoreTerminal() {
 void TerminalTaken() { g_state.armed = 1; }
 
 int StopSignal() { return g_state.stop_signal; }
+
+int WakeFd() { return g_wake[0]; }
+
+void DrainWake() {
+  if (g_wake[0] < 0) return;
+  char bytes[64];
+  while (::read(g_wake[0], bytes, sizeof bytes) > 0) {
+  }
+}
 
 bool TakeResized() {
   if (!g_state.resized) return false;

@@ -321,6 +321,8 @@ void TerminalBackend::WaitForInput(KeyQueue& keys, std::optional<std::int64_t> m
   for (;;) {
     // A frame that waited for the terminal's answer goes once its time is up.
     if (output_.answer_deadline_ms() && NowMs() >= *output_.answer_deadline_ms()) FlushOutput();
+    // Emptied before the look, so that a signal from now on wakes the poll.
+    signals::DrainWake();
     CheckEvents();
     Deliver(keys);
     if (!keys.empty()) return;
@@ -338,10 +340,10 @@ void TerminalBackend::WaitForInput(KeyQueue& keys, std::optional<std::int64_t> m
       const std::int64_t left_ms = (std::max<std::int64_t>(*until_ns - now_ns, 0) + 999'999) / 1'000'000;
       timeout_ms = static_cast<int>(std::min<std::int64_t>(left_ms, kLongestPollMs));
     }
-    pollfd fds[3] = {{in_fd_, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLOUT, 0}};
+    pollfd fds[4] = {{in_fd_, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLOUT, 0}, {signals::WakeFd(), POLLIN, 0}};
     if (wake_fd >= 0) fds[1].fd = wake_fd;
     if (watch_output && OutputPending()) fds[2].fd = display_fd_;
-    if (::poll(fds, 3, timeout_ms) < 0) {
+    if (::poll(fds, 4, timeout_ms) < 0) {
       if (errno == EINTR) continue;  // a signal: the next CheckEvents tells which
       return;                        // out of memory for the poll: the caller looks again
     }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -118,6 +119,27 @@ TEST(Signals, AStopSignalIsOnlyNotedSoTheProgramUnwinds) {
   EXPECT_EQ(outcome.exit_code, 0);
   EXPECT_EQ(outcome.written, "restored");
   EXPECT_TRUE(outcome.settings_back);
+}
+
+// What a handler notes also turns the wake descriptor readable, so that a
+// signal that comes just before a wait begins still ends the wait.
+TEST(Signals, EveryNoteWakesAWait) {
+  Outcome outcome = RunChild([] {
+    auto readable = [] {
+      pollfd pfd{signals::WakeFd(), POLLIN, 0};
+      return ::poll(&pfd, 1, 0) == 1;
+    };
+    if (signals::WakeFd() < 0 || readable()) _exit(1);
+    for (int signo : {SIGWINCH, SIGCONT, SIGTERM}) {
+      ::raise(signo);
+      if (!readable()) _exit(2);
+      signals::DrainWake();
+      if (readable()) _exit(3);
+    }
+    signals::RestoreTerminal();
+    _exit(0);
+  });
+  EXPECT_EQ(outcome.exit_code, 0);
 }
 
 TEST(Signals, ASecondStopSignalOrACrashRestoresFromTheHandlerAndDies) {

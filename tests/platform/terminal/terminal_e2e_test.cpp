@@ -323,7 +323,9 @@ TEST(AppTerminal, ATerminalTooSmallNamesTheSizeNeededAndAResizeShowsTheScreen) {
       },
       kWait))
       << app.screen().RowUtf8(4) << "\n"
-      << app.screen().RowUtf8(11);
+      << app.screen().RowUtf8(11) << "\n"
+      << ::testing::PrintToString(
+             app.raw_output().substr(app.raw_output().size() > 600 ? app.raw_output().size() - 600 : 0));
 }
 
 // A stalled link: the terminal's queue is full and nobody reads it. A stop

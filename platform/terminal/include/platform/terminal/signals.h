@@ -41,6 +41,11 @@ void TerminalTaken();
 
 // The stop signal that arrived, 0 when none.
 int StopSignal();
+// Turns readable whenever a handler noted something (a stop signal, a
+// resize, a continue): a wait polls it, so that a signal that comes just
+// before the wait begins still ends it. DrainWake empties it before a look.
+int WakeFd();
+void DrainWake();
 // Whether the window changed size, or the program was continued (after a
 // stop of any kind, or by a SIGCONT that came alone), since the last call.
 bool TakeResized();
