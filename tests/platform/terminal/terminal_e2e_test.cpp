@@ -350,16 +350,21 @@ TEST(AppTerminal, AStopSignalEndsItWhileNobodyReads) {
   }
 }
 
+// app with its standard output sent to out.txt in the folder, by a shell
+// that says how it ended ("done <exit code>").
+pty::Options RedirectedApp(const TempFolder& folder) {
+  return {.argv = {"/bin/sh", "-c", "\"$0\" > \"$1\"; echo \"done $?\"", pty::BinaryPath("app"),
+                   folder.path() + "/out.txt"},
+          .cwd = folder.path(),
+          .env = {}};
+}
+
 // Standard output sent to a file: the display is drawn on the controlling
 // terminal, and what goes to the console device ("CONS:", through which the
 // door kit echoes what is typed in a field) lands in the file.
 TEST(AppTerminal, RedirectedOutputDrawsOnTheTerminalAndTheConsoleWritesTheFile) {
   TempFolder folder;
-  std::string out = folder.path() + "/out.txt";
-  pty::PtyProcess app(
-      {.argv = {"/bin/sh", "-c", "\"$0\" > \"$1\"; echo \"done $?\"", pty::BinaryPath("app"), out},
-       .cwd = folder.path(),
-       .env = {}});
+  pty::PtyProcess app(RedirectedApp(folder));
   ASSERT_TRUE(app.WaitFor(MenuShown, kWait)) << app.raw_output();
   app.Send("\r");
   ASSERT_TRUE(app.WaitForText("Ansi Application", kWait)) << app.raw_output();
@@ -384,11 +389,7 @@ TEST(AppTerminal, RedirectedOutputDrawsOnTheTerminalAndTheConsoleWritesTheFile) 
 TEST(AppTerminal, RedirectedOutputShowsTheErrorReportOnTheTerminal) {
   TempFolder folder;
   std::filesystem::create_directory(folder.path() + "/APP");
-  std::string out = folder.path() + "/out.txt";
-  pty::PtyProcess app(
-      {.argv = {"/bin/sh", "-c", "\"$0\" > \"$1\"; echo \"done $?\"", pty::BinaryPath("app"), out},
-       .cwd = folder.path(),
-       .env = {}});
+  pty::PtyProcess app(RedirectedApp(folder));
   ASSERT_TRUE(app.WaitFor(MenuShown, kWait)) << app.raw_output();
   app.Send("\x1b");
   ASSERT_TRUE(app.WaitForText("Please select a filename", kWait)) << app.raw_output();
