@@ -390,7 +390,11 @@ void TerminalBackend::Present(const Frame& frame) {
 }
 
 std::string TerminalBackend::RenderFrame(const Frame& frame) {
-  return plain_ ? lines_.Render(frame) : renderer_.Render(frame);
+  std::string bytes = plain_ ? lines_.Render(frame) : renderer_.Render(frame);
+  // Ready before the frame's bytes go: a signal that comes while they go,
+  // or just after, finds what gives back the terminal with this frame on it.
+  UpdateRestoreBytes();
+  return bytes;
 }
 
 bool TerminalBackend::OutputPending() const { return display_fd_ >= 0 && output_.wants_room(); }
