@@ -73,25 +73,6 @@ int OpenAgain(int tty_fd) {
   return fd;
 }
 
-// Writes to a non-blocking fd for up to wait_ms; false when not all went.
-bool WriteWithin(int fd, std::string_view bytes, int wait_ms) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-  while (!bytes.empty()) {
-    ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(put));
-      continue;
-    }
-    if (put < 0 && errno != EINTR && errno != EAGAIN) return false;
-    auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return false;
-    pollfd pfd{fd, POLLOUT, 0};
-    ::poll(&pfd, 1, static_cast<int>(left.count()));
-  }
-  return true;
-}
-
 // The local date and time now, to the nanosecond: where the emulated clock
 // starts.
 DayClock StartDayClock(std::int64_t monotonic_ns) {
@@ -181,7 +162,7 @@ void TerminalBackend::Restore() {
     WriteAll(2, line);
     return;
   }
-  WriteWithin(fd, line, kReportWaitMs);
+  platform::WriteAll(fd, line, kReportWaitMs);
   ::close(fd);
 }
 
